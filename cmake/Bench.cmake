@@ -1,0 +1,8 @@
+# Google Benchmark programs (a benchmark, not a test): build target BrackenvoxBench.
+find_package(benchmark QUIET)
+file(GLOB BRACKENVOX_BENCH_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/bench/*.cpp)
+if(benchmark_FOUND AND BRACKENVOX_BENCH_SOURCES)
+    add_executable(BrackenvoxBench ${BRACKENVOX_BENCH_SOURCES})
+    target_link_libraries(BrackenvoxBench PRIVATE brackenvox_shared benchmark::benchmark)
+    brackenvox_warn_sources(${BRACKENVOX_BENCH_SOURCES})
+endif()

@@ -1,0 +1,58 @@
+# The plug-in: one shared-code library with all of the plug-in's own sources, wrapped as a VST3.
+juce_add_plugin(Brackenvox
+    PRODUCT_NAME "Brackenvox"
+    COMPANY_NAME "Velloran Audio"
+    COMPANY_WEBSITE "https://velloran-audio.example"
+    COMPANY_EMAIL "support@velloran-audio.example"
+    BUNDLE_ID "com.velloranaudio.brackenvox"
+    PLUGIN_MANUFACTURER_CODE Vlrn
+    PLUGIN_CODE BKVX
+    VERSION 1.0.0
+    FORMATS VST3
+    VST3_CATEGORIES Fx
+    IS_SYNTH FALSE
+    NEEDS_MIDI_INPUT FALSE
+    NEEDS_MIDI_OUTPUT FALSE
+    IS_MIDI_EFFECT FALSE
+    EDITOR_WANTS_KEYBOARD_FOCUS FALSE
+    COPY_PLUGIN_AFTER_BUILD FALSE)
+
+file(GLOB BRACKENVOX_SOURCES CONFIGURE_DEPENDS
+    ${CMAKE_SOURCE_DIR}/engine/*.cpp ${CMAKE_SOURCE_DIR}/engine/*.h
+    ${CMAKE_SOURCE_DIR}/presets/*.cpp ${CMAKE_SOURCE_DIR}/presets/*.h
+    ${CMAKE_SOURCE_DIR}/editor/*.cpp ${CMAKE_SOURCE_DIR}/editor/*.h)
+target_sources(Brackenvox PRIVATE ${BRACKENVOX_SOURCES})
+brackenvox_warn_sources(${BRACKENVOX_SOURCES})
+target_include_directories(Brackenvox PUBLIC ${CMAKE_SOURCE_DIR})
+
+# The ten images, compiled in as BinaryData::<name>.
+file(GLOB BRACKENVOX_IMAGES CONFIGURE_DEPENDS
+    ${CMAKE_SOURCE_DIR}/resources/*.png ${CMAKE_SOURCE_DIR}/resources/*.jpg)
+if(BRACKENVOX_IMAGES)
+    juce_add_binary_data(BrackenvoxBinaryData HEADER_NAME BinaryData.h NAMESPACE BinaryData
+        SOURCES ${BRACKENVOX_IMAGES})
+    set_target_properties(BrackenvoxBinaryData PROPERTIES POSITION_INDEPENDENT_CODE ON)
+    target_link_libraries(Brackenvox PRIVATE BrackenvoxBinaryData)
+    target_compile_definitions(Brackenvox PUBLIC BRACKENVOX_HAS_BINARY_DATA=1)
+endif()
+
+target_compile_definitions(Brackenvox
+    PUBLIC
+        JUCE_WEB_BROWSER=0
+        JUCE_USE_CURL=0
+        JUCE_VST3_CAN_REPLACE_VST2=0
+        JUCE_DISPLAY_SPLASH_SCREEN=0
+        JUCE_REPORT_APP_USAGE=0
+        JUCE_MODAL_LOOPS_PERMITTED=1
+        JUCE_STRICT_REFCOUNTEDPOINTER=1)
+
+target_link_libraries(Brackenvox
+    PRIVATE
+        juce::juce_audio_processors
+    PUBLIC
+        juce::juce_recommended_config_flags)
+
+# Everything that links the shared code (tests, benchmarks) sees the module headers too.
+add_library(brackenvox_shared INTERFACE)
+target_link_libraries(brackenvox_shared INTERFACE Brackenvox)
+target_include_directories(brackenvox_shared INTERFACE $<TARGET_PROPERTY:Brackenvox,INCLUDE_DIRECTORIES>)

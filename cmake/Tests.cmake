@@ -1,0 +1,42 @@
+# Unit tests link the plug-in's shared code; module tests load the built .vst3 as a host does.
+find_package(GTest REQUIRED)
+include(GoogleTest)
+
+add_library(brackenvox_test_support STATIC ${CMAKE_SOURCE_DIR}/tests/support/TestMain.cpp)
+target_link_libraries(brackenvox_test_support PUBLIC brackenvox_shared GTest::gtest)
+target_include_directories(brackenvox_test_support PUBLIC ${CMAKE_SOURCE_DIR}/tests)
+brackenvox_warn_sources(${CMAKE_SOURCE_DIR}/tests/support/TestMain.cpp)
+
+# One test program per subsystem folder: tests/engine, tests/presets, tests/editor.
+function(brackenvox_add_unit_tests name folder)
+    file(GLOB _sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/${folder}/*.cpp)
+    if(NOT _sources)
+        return()
+    endif()
+    add_executable(${name} ${_sources})
+    target_link_libraries(${name} PRIVATE brackenvox_test_support)
+    target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests)
+    brackenvox_warn_sources(${_sources})
+    gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
+        PROPERTIES LABELS ${folder})
+endfunction()
+
+brackenvox_add_unit_tests(EngineTests engine)
+brackenvox_add_unit_tests(PresetTests presets)
+brackenvox_add_unit_tests(EditorTests editor)
+
+# The host side: JUCE's VST3 hosting, built apart from the plug-in's code.
+file(GLOB BRACKENVOX_MODULE_TEST_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/module/*.cpp)
+if(BRACKENVOX_MODULE_TEST_SOURCES)
+    add_executable(ModuleTests ${BRACKENVOX_MODULE_TEST_SOURCES})
+    target_compile_definitions(ModuleTests PRIVATE
+        JUCE_PLUGINHOST_VST3=1 JUCE_WEB_BROWSER=0 JUCE_USE_CURL=0 JUCE_STANDALONE_APPLICATION=0
+        JUCE_DISPLAY_SPLASH_SCREEN=0 JUCE_MODAL_LOOPS_PERMITTED=1
+        BRACKENVOX_VST3_PATH="$<TARGET_FILE_DIR:Brackenvox_VST3>/../..")
+    target_link_libraries(ModuleTests PRIVATE juce::juce_audio_processors juce::juce_recommended_config_flags GTest::gtest)
+    target_include_directories(ModuleTests PRIVATE ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/tests)
+    brackenvox_warn_sources(${BRACKENVOX_MODULE_TEST_SOURCES})
+    add_dependencies(ModuleTests Brackenvox_VST3)
+    gtest_discover_tests(ModuleTests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
+        PROPERTIES LABELS module)
+endif()

@@ -1,0 +1,241 @@
+#include "engine/PluginProcessor.h"
+
+#include "editor/PluginEditor.h"
+
+#include <cmath>
+
+BrackenvoxAudioProcessor::BrackenvoxAudioProcessor()
+    : juce::AudioProcessor (BusesProperties()
+                                .withInput ("Input", juce::AudioChannelSet::stereo(), true)
+                                .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
+      apvts (*this, nullptr, juce::Identifier ("Brackenvox"), createParameterLayout())
+{
+    for (size_t i = 0; i < rawValues.size(); ++i)
+        rawValues[i] = apvts.getRawParameterValue (kParameters[i].id);
+}
+
+BrackenvoxAudioProcessor::~BrackenvoxAudioProcessor() = default;
+
+juce::AudioProcessorValueTreeState::ParameterLayout BrackenvoxAudioProcessor::createParameterLayout()
+{
+    juce::AudioProcessorValueTreeState::ParameterLayout layout;
+
+    for (const auto& spec : kParameters)
+    {
+        const juce::ParameterID id { spec.id, 0 };
+        switch (spec.kind)
+        {
+            case ParameterKind::Float:
+                layout.add (std::make_unique<juce::AudioParameterFloat> (
+                    id, spec.name, juce::NormalisableRange<float> (spec.start, spec.end, spec.interval, spec.skew),
+                    spec.defaultValue));
+                break;
+
+            case ParameterKind::Switch:
+                layout.add (std::make_unique<juce::AudioParameterBool> (id, spec.name, spec.defaultValue > 0.5f));
+                break;
+
+            case ParameterKind::Choice:
+            {
+                juce::StringArray choices;
+                for (int c = 0; c < spec.numChoices; ++c)
+                    choices.add (spec.choices[static_cast<size_t> (c)]);
+                layout.add (std::make_unique<juce::AudioParameterChoice> (id, spec.name, choices,
+                                                                          static_cast<int> (spec.defaultValue)));
+                break;
+            }
+        }
+    }
+
+    return layout;
+}
+
+const juce::String BrackenvoxAudioProcessor::getName() const { return "Brackenvox"; }
+
+void BrackenvoxAudioProcessor::prepareToPlay (double newSampleRate, int)
+{
+    sampleRate = newSampleRate;
+
+    noiseGate.sampleRate = newSampleRate;
+    noiseGate.envelope = 0.0f;
+
+    highPassFilter.sampleRate = newSampleRate;
+    highPassFilter.filter.clearState();
+
+    compressor.sampleRate = newSampleRate;
+    compressor.envelope = 0.0f;
+    compressor.gain = 1.0f;
+
+    // The tone and grind filters keep their histories across a new activation.
+    toneEq.sampleRate = newSampleRate;
+    toneEq.update();
+
+    grind.sampleRate = newSampleRate;
+    grind.updateFilters();
+
+    doubler.prepare (newSampleRate);
+    slapDelay.prepare (newSampleRate);
+    reverb.prepare (newSampleRate);
+    outputLimiter.prepare (newSampleRate);
+
+    meterLeft.store (0.0f);
+    meterRight.store (0.0f);
+}
+
+void BrackenvoxAudioProcessor::releaseResources() {}
+
+static void applyGain (float* left, float* right, int numSamples, float gain) noexcept
+{
+    for (int i = 0; i < numSamples; ++i)
+    {
+        left[i] *= gain;
+        right[i] *= gain;
+    }
+}
+
+static float dbToGain (float db) noexcept { return std::pow (10.0f, db / 20.0f); }
+
+void BrackenvoxAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+{
+    juce::ScopedNoDenormals noDenormals;
+
+    if (buffer.getNumChannels() < 2)
+        return;
+
+    const int n = buffer.getNumSamples();
+    float* left = buffer.getWritePointer (0);
+    float* right = buffer.getWritePointer (1);
+
+    if (raw (Power) > 0.5f)
+    {
+        applyGain (left, right, n, dbToGain (raw (InputGain)));
+
+        noiseGate.setAmount (raw (Gate));
+        noiseGate.process (left, right, n);
+
+        highPassFilter.setFrequency (raw (Hpf));
+        highPassFilter.process (left, right, n);
+
+        const float threshold = raw (CompThreshold);
+        const float attackSeconds = raw (CompAttack);
+        const float knee = raw (CompKnee);
+        compressor.enabled = threshold >= 0.001f;
+        if (compressor.enabled)
+        {
+            compressor.thresholdDb = -30.0f * threshold;
+            compressor.thresholdLin = dbToGain (compressor.thresholdDb);
+            compressor.softKnee = knee > 0.5f;
+            compressor.detectorCoeff = static_cast<float> (
+                std::exp (-1.0 / (static_cast<double> (attackSeconds) * compressor.sampleRate)));
+        }
+        compressor.process (left, right, n);
+
+        toneEq.tone = std::max (std::min (raw (Tone), 1.0f), 0.0f);
+        toneEq.update();
+        toneEq.deEsser = raw (DeEsser) > 0.5f;
+        toneEq.process (left, right, n);
+
+        const float saturation = raw (Saturation);
+        const float grindTone = raw (GrindTone);
+        grind.setParams (saturation, grindTone, static_cast<int> (raw (GrindMode)));
+        grind.process (left, right, n);
+
+        doubler.amount = raw (Schtack);
+        doubler.humanize = raw (Humanize);
+        doubler.widen = raw (Widen);
+        doubler.process (left, right, n);
+
+        const float schlapp = raw (Schlapp);
+        const float delayTime = raw (DelayTime);
+        slapDelay.setParams (schlapp, raw (DelayFeedback), delayTime);
+        slapDelay.process (left, right, n);
+
+        const float reverbAmount = raw (ReverbAmount);
+        const int room = static_cast<int> (raw (ReverbRoom));
+        reverb.setParams (reverbAmount, room, raw (ReverbDuck));
+        reverb.process (left, right, n);
+
+        applyGain (left, right, n, dbToGain (raw (OutputLevel)));
+
+        const float limiterAmount = raw (Limiter);
+        outputLimiter.setParams (limiterAmount, raw (Ceiling));
+        outputLimiter.process (left, right, n);
+    }
+
+    updateMeters (left, right, n);
+}
+
+void BrackenvoxAudioProcessor::updateMeters (const float* left, const float* right, int numSamples) noexcept
+{
+    if (numSamples < 1)
+        return;
+
+    // One-pole smoothing with a 0.3 s time constant, whatever the block length.
+    const auto timeConstantSamples = static_cast<float> (0.3 * sampleRate);
+    const auto count = static_cast<float> (numSamples);
+    const float a = 1.0f - std::exp (-count / timeConstantSamples);
+
+    const auto smooth = [a, count, numSamples] (std::atomic<float>& meter, const float* samples) noexcept
+    {
+        float sum = 0.0f;
+        for (int i = 0; i < numSamples; ++i)
+            sum += samples[i] * samples[i];
+        const float rms = std::sqrt (sum / count);
+        meter.store (rms * a + meter.load() * (1.0f - a));
+    };
+
+    smooth (meterLeft, left);
+    smooth (meterRight, right);
+}
+
+double BrackenvoxAudioProcessor::getTailLengthSeconds() const { return 0.5; }
+bool BrackenvoxAudioProcessor::acceptsMidi() const { return false; }
+bool BrackenvoxAudioProcessor::producesMidi() const { return false; }
+bool BrackenvoxAudioProcessor::isMidiEffect() const { return false; }
+
+juce::AudioProcessorEditor* BrackenvoxAudioProcessor::createEditor() { return new BrackenvoxAudioProcessorEditor (*this); }
+bool BrackenvoxAudioProcessor::hasEditor() const { return true; }
+
+int BrackenvoxAudioProcessor::getNumPrograms() { return 1; }
+int BrackenvoxAudioProcessor::getCurrentProgram() { return 0; }
+void BrackenvoxAudioProcessor::setCurrentProgram (int) {}
+
+// The VST3 wrapper announces the single program under this name, and hosts and validators
+// reject a program without one.
+const juce::String BrackenvoxAudioProcessor::getProgramName (int index)
+{
+    return index == 0 ? juce::String ("Default") : juce::String();
+}
+
+void BrackenvoxAudioProcessor::changeProgramName (int, const juce::String&) {}
+
+void BrackenvoxAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
+{
+    const auto state = apvts.copyState();
+    if (const auto xml = state.createXml())
+        copyXmlToBinary (*xml, destData);
+}
+
+void BrackenvoxAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
+{
+    const auto xml = getXmlFromBinary (data, sizeInBytes);
+    if (xml == nullptr)
+        return;
+
+    // Anything but our own state document (an exported preset, the user preset file) is ignored.
+    if (xml->hasTagName (apvts.state.getType()))
+        apvts.replaceState (juce::ValueTree::fromXml (*xml));
+}
+
+bool BrackenvoxAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
+{
+    const auto input = layouts.getMainInputChannelSet();
+    if (input != layouts.getMainOutputChannelSet())
+        return false;
+    return input == juce::AudioChannelSet::stereo();
+}
+
+juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
+{
+    return new BrackenvoxAudioProcessor();
+}

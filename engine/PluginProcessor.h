@@ -1,0 +1,80 @@
+#pragma once
+
+#include "engine/FETCompressor.h"
+#include "engine/HighPassFilter.h"
+#include "engine/NoiseGate.h"
+#include "engine/OutputLimiter.h"
+#include "engine/ParallelGrind.h"
+#include "engine/ParameterSpec.h"
+#include "engine/SettingsManager.h"
+#include "engine/ShortReverb.h"
+#include "engine/SlapDelay.h"
+#include "engine/ToneEQ.h"
+#include "engine/VocalDoubler.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <array>
+#include <atomic>
+
+class BrackenvoxAudioProcessor : public juce::AudioProcessor
+{
+public:
+    BrackenvoxAudioProcessor();
+    ~BrackenvoxAudioProcessor() override;
+
+    const juce::String getName() const override;
+
+    void prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock) override;
+    void releaseResources() override;
+    void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
+    using juce::AudioProcessor::processBlock;
+
+    double getTailLengthSeconds() const override;
+    bool acceptsMidi() const override;
+    bool producesMidi() const override;
+    bool isMidiEffect() const override;
+
+    juce::AudioProcessorEditor* createEditor() override;
+    bool hasEditor() const override;
+
+    int getNumPrograms() override;
+    int getCurrentProgram() override;
+    void setCurrentProgram (int index) override;
+    const juce::String getProgramName (int index) override;
+    void changeProgramName (int index, const juce::String& newName) override;
+
+    void getStateInformation (juce::MemoryBlock& destData) override;
+    void setStateInformation (const void* data, int sizeInBytes) override;
+
+    bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
+
+    static juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout();
+
+    juce::AudioProcessorValueTreeState apvts;
+    std::atomic<float> meterLeft { 0.0f };
+    std::atomic<float> meterRight { 0.0f };
+    SettingsManager settingsStore;
+
+private:
+    float raw (Param p) const noexcept { return rawValues[static_cast<size_t> (p)]->load(); }
+    void updateMeters (const float* left, const float* right, int numSamples) noexcept;
+
+    // The 24 raw parameter values, looked up once at construction.
+    std::array<std::atomic<float>*, kNumParams> rawValues {};
+
+    double sampleRate = 44100.0;
+    NoiseGate noiseGate;
+    HighPassFilter highPassFilter;
+    FETCompressor compressor;
+    ToneEQ toneEq;
+    ParallelGrind grind;
+    VocalDoubler doubler;
+    SlapDelay slapDelay;
+    ShortReverb reverb;
+    OutputLimiter outputLimiter;
+
+    friend struct ProcessorProbe; // tests look at the stage records
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (BrackenvoxAudioProcessor)
+};

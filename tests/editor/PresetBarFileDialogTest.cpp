@@ -1,0 +1,354 @@
+// IMPORT and EXPORT through the framework's own file dialog, their failure boxes, and dialogs
+// that are still open when the plug-in window closes.
+#include "PresetBarProbe.h"
+
+using namespace presetbar_test;
+
+namespace
+{
+template <typename Type>
+Type* findChild (juce::Component& parent, const std::function<bool (Type&)>& matches)
+{
+    for (auto* child : parent.getChildren())
+    {
+        if (auto* typed = dynamic_cast<Type*> (child); typed != nullptr && matches (*typed))
+            return typed;
+        if (auto* found = findChild<Type> (*child, matches))
+            return found;
+    }
+    return nullptr;
+}
+
+// The file dialog that IMPORT or EXPORT opened, once the messages that opening it queued have
+// arrived (as they would before the user's first key).
+juce::FileChooserDialogBox* openFileDialog()
+{
+    pumpUntil ([] { return modal<juce::FileChooserDialogBox>() != nullptr; }, 1000);
+    TestEnvironment::pumpMessages (30);
+    return modal<juce::FileChooserDialogBox>();
+}
+
+juce::TextEditor* fileNameField (juce::FileChooserDialogBox& dialog)
+{
+    auto* browser = findChild<juce::FileBrowserComponent> (dialog, [] (auto&) { return true; });
+    if (browser == nullptr)
+        return nullptr;
+    for (auto* child : browser->getChildren())
+        if (auto* field = dynamic_cast<juce::TextEditor*> (child))
+            return field;
+    return nullptr;
+}
+
+// Types a file name into the dialog and presses its Save or Open button.
+void chooseFile (juce::FileChooserDialogBox& dialog, const juce::String& fileName)
+{
+    auto* field = fileNameField (dialog);
+    ASSERT_NE (field, nullptr);
+    field->setText (fileName, true);
+
+    auto* ok = findChild<juce::TextButton> (dialog, [] (juce::TextButton& b)
+                                            { return b.getButtonText() == "Save" || b.getButtonText() == "Open"; });
+    ASSERT_NE (ok, nullptr);
+    ASSERT_TRUE (pumpUntil ([ok] { return ok->isEnabled(); }))
+        << "the dialog does not accept \"" << fileName << "\"; its field holds \"" << field->getText() << "\"";
+    ok->triggerClick();
+}
+
+void cancelFileDialog (juce::FileChooserDialogBox& dialog)
+{
+    auto* cancel = findChild<juce::TextButton> (dialog, [] (juce::TextButton& b) { return b.getButtonText() == "Cancel"; });
+    ASSERT_NE (cancel, nullptr);
+    cancel->triggerClick();
+}
+
+bool noDialogOpen() { return juce::Component::getCurrentlyModalComponent() == nullptr; }
+
+// The failure box with the given title, once it shows; it is closed again before returning.
+::testing::AssertionResult failureBoxShown (const juce::String& title, const juce::String& message)
+{
+    if (! pumpUntil ([] { return modal<juce::AlertWindow>() != nullptr; }))
+        return ::testing::AssertionFailure() << "no message box opened";
+
+    auto* box = modal<juce::AlertWindow>();
+    const auto description = box->getDescription();
+    const auto defaultLook = &box->getLookAndFeel() == &juce::LookAndFeel::getDefaultLookAndFeel();
+    box->exitModalState (0);
+    pumpUntil (noDialogOpen);
+
+    if (box->getName() != title || description != title + ". " + message)
+        return ::testing::AssertionFailure() << "the box says \"" << description << "\"";
+    if (! defaultLook)
+        return ::testing::AssertionFailure() << "the box does not use the framework's default look";
+    return ::testing::AssertionSuccess();
+}
+
+juce::String rootOf (const juce::File& file)
+{
+    const auto xml = juce::XmlDocument::parse (file);
+    return xml != nullptr ? xml->getTagName() : juce::String();
+}
+} // namespace
+
+class PresetBarFileDialogTest : public PresetBarTest
+{
+protected:
+    void SetUp() override
+    {
+        PresetBarTest::SetUp();
+        for (const auto& f : documents().findChildFiles (juce::File::findFiles, false))
+            f.deleteFile();
+    }
+};
+
+//==============================================================================
+TEST_F (PresetBarFileDialogTest, ExportProposesThePresetNameWithTheFieldFocusedAndReturnSaves)
+{
+    manager->loadPreset (5);
+    bar->handleZoneClick (PresetBar::Export);
+
+    auto* dialog = openFileDialog();
+    ASSERT_NE (dialog, nullptr) << "EXPORT opens the save dialog";
+    EXPECT_EQ (dialog->getName(), "Export Preset");
+    auto* field = fileNameField (*dialog);
+    ASSERT_NE (field, nullptr);
+    EXPECT_EQ (field->getText(), "Arena Monster.vlpreset");
+
+    ASSERT_TRUE (dialog->isShowing());
+    EXPECT_EQ (juce::Component::getCurrentlyFocusedComponent(), field) << "the file name field has the focus";
+    EXPECT_EQ (field->getHighlightedText(), field->getText()) << "the name is selected";
+
+    typeText (*dialog, "Stadium");
+    EXPECT_EQ (field->getText(), "Stadium");
+    pressKey (*dialog, juce::KeyPress (juce::KeyPress::returnKey));
+    ASSERT_TRUE (pumpUntil (noDialogOpen));
+
+    const auto written = documents().getChildFile ("Stadium.vlpreset");
+    ASSERT_TRUE (written.existsAsFile()) << "the extension is added to a name typed without it";
+    EXPECT_EQ (rootOf (written), "VelloranPreset");
+    EXPECT_EQ (juce::XmlDocument::parse (written)->getStringAttribute ("name"), "Arena Monster");
+}
+
+TEST_F (PresetBarFileDialogTest, ExportWritesTheVlpresetExtension)
+{
+    struct Case
+    {
+        juce::String typed;
+        juce::String written;
+        const char* what;
+    };
+
+    const Case cases[] = {
+        { "Plain", "Plain.vlpreset", "added when missing" },
+        { "Other.txt", "Other.vlpreset", "replaces another extension" },
+        { "Loud.VLPRESET", "Loud.VLPRESET", "kept in capitals" },
+        { "Kept.vlpreset", "Kept.vlpreset", "kept as typed" },
+    };
+
+    for (const auto& c : cases)
+    {
+        bar->handleZoneClick (PresetBar::Export);
+        auto* dialog = openFileDialog();
+        ASSERT_NE (dialog, nullptr) << c.what;
+        chooseFile (*dialog, c.typed);
+        ASSERT_TRUE (pumpUntil (noDialogOpen)) << c.what;
+
+        EXPECT_TRUE (documents().getChildFile (c.written).existsAsFile()) << c.what << ": \"" << c.typed << "\"";
+        EXPECT_EQ (rootOf (documents().getChildFile (c.written)), "VelloranPreset") << c.what;
+    }
+
+    EXPECT_FALSE (documents().getChildFile ("Plain").exists());
+    EXPECT_FALSE (documents().getChildFile ("Other.txt").exists());
+}
+
+TEST_F (PresetBarFileDialogTest, ExportOfAnImportedNameStaysInTheDocumentsFolder)
+{
+    // An imported preset named like a path.
+    const auto source = documents().getChildFile ("source.vlpreset");
+    juce::XmlElement xml ("VelloranPreset");
+    xml.setAttribute ("name", "../../escape/me");
+    xml.setAttribute ("product", "Brackenvox");
+    xml.setAttribute ("state", manager->captureXml());
+    ASSERT_TRUE (xml.writeTo (source));
+    ASSERT_TRUE (manager->importPreset (source));
+
+    bar->handleZoneClick (PresetBar::Export);
+    auto* dialog = openFileDialog();
+    ASSERT_NE (dialog, nullptr);
+    EXPECT_EQ (fileNameField (*dialog)->getText(), "escapeme.vlpreset");
+    EXPECT_EQ (dialog->getName(), "Export Preset");
+
+    cancelFileDialog (*dialog);
+    ASSERT_TRUE (pumpUntil (noDialogOpen));
+    EXPECT_FALSE (documents().getChildFile ("escapeme.vlpreset").exists()) << "a cancelled dialog writes nothing";
+}
+
+TEST_F (PresetBarFileDialogTest, ExportWithoutACurrentPresetProposesOnlyTheExtensionAndFails)
+{
+    openWithoutCurrentPreset();
+    bar->handleZoneClick (PresetBar::Export);
+
+    auto* dialog = openFileDialog();
+    ASSERT_NE (dialog, nullptr);
+    EXPECT_EQ (fileNameField (*dialog)->getText(), ".vlpreset");
+    chooseFile (*dialog, ".vlpreset");
+
+    EXPECT_TRUE (failureBoxShown ("Export Failed", "Could not write preset file."));
+    EXPECT_FALSE (documents().getChildFile (".vlpreset").exists());
+}
+
+TEST_F (PresetBarFileDialogTest, ExportToAFolderThatCannotBeWrittenShowsTheFailureBox)
+{
+    bar->handleZoneClick (PresetBar::Export);
+    auto* dialog = openFileDialog();
+    ASSERT_NE (dialog, nullptr);
+    chooseFile (*dialog, "missing-folder/x.vlpreset");
+
+    EXPECT_TRUE (failureBoxShown ("Export Failed", "Could not write preset file."));
+}
+
+//==============================================================================
+TEST_F (PresetBarFileDialogTest, ImportOfAGoodFileMakesItCurrentWithoutChangingTheSound)
+{
+    manager->saveAsNew ("Shared");
+    ASSERT_TRUE (manager->exportPreset (manager->currentIndex, documents().getChildFile ("shared.vlpreset")));
+    manager->loadPreset (8);
+    setParam (processor->apvts, "tone", 0.05f);
+    const auto live = processor->apvts.copyState().toXmlString();
+
+    bar->handleZoneClick (PresetBar::Import);
+    auto* dialog = openFileDialog();
+    ASSERT_NE (dialog, nullptr) << "IMPORT opens the open dialog";
+    EXPECT_EQ (dialog->getName(), "Import Preset");
+    chooseFile (*dialog, "shared.vlpreset");
+    ASSERT_TRUE (pumpUntil (noDialogOpen));
+
+    EXPECT_EQ (manager->currentPresetName(), "Shared (2)");
+    EXPECT_FALSE (manager->modified);
+    EXPECT_EQ (processor->apvts.copyState().toXmlString(), live) << "importing changes no parameter";
+}
+
+TEST_F (PresetBarFileDialogTest, ImportOfAFileThatIsNotAPresetShowsTheFailureBox)
+{
+    ASSERT_TRUE (documents().getChildFile ("junk.vlpreset").replaceWithText ("this is not a preset"));
+
+    bar->handleZoneClick (PresetBar::Import);
+    auto* dialog = openFileDialog();
+    ASSERT_NE (dialog, nullptr);
+    chooseFile (*dialog, "junk.vlpreset");
+
+    EXPECT_TRUE (failureBoxShown ("Import Failed", "The file is not a valid Velloran preset."));
+    EXPECT_TRUE (manager->userPresets.empty());
+}
+
+TEST_F (PresetBarFileDialogTest, ACancelledImportDoesNothing)
+{
+    bar->handleZoneClick (PresetBar::Import);
+    auto* dialog = openFileDialog();
+    ASSERT_NE (dialog, nullptr);
+    cancelFileDialog (*dialog);
+    ASSERT_TRUE (pumpUntil (noDialogOpen));
+    EXPECT_TRUE (manager->userPresets.empty());
+    EXPECT_EQ (manager->currentIndex, 0);
+}
+
+TEST_F (PresetBarFileDialogTest, ANewChooserReplacesTheLastOne)
+{
+    bar->handleZoneClick (PresetBar::Import);
+    auto* dialog = openFileDialog();
+    ASSERT_NE (dialog, nullptr);
+    const auto* first = bar->getFileChooser();
+    cancelFileDialog (*dialog);
+    ASSERT_TRUE (pumpUntil (noDialogOpen));
+    EXPECT_EQ (bar->getFileChooser(), first) << "the finished chooser stays with the bar";
+
+    bar->handleZoneClick (PresetBar::Export);
+    ASSERT_NE (openFileDialog(), nullptr);
+    EXPECT_NE (bar->getFileChooser(), nullptr);
+}
+
+//==============================================================================
+// The host closes the plug-in window while a dialog is open: its answer reaches neither the
+// destroyed bar nor the destroyed manager.
+TEST_F (PresetBarFileDialogTest, APromptAnsweredAfterTheBarWentReachesNothing)
+{
+    bar->handleZoneClick (PresetBar::SaveAs);
+    juce::Component::SafePointer<juce::AlertWindow> window (modal<juce::AlertWindow>());
+    ASSERT_NE (window, nullptr);
+    TestEnvironment::pumpMessages (20);
+    typeText (*window, "Ghost");
+
+    bar.reset(); // the manager stays, so an answer that got through would show in its list
+
+    if (window != nullptr)
+    {
+        EXPECT_EQ (&window->getLookAndFeel(), &juce::LookAndFeel::getDefaultLookAndFeel())
+            << "the window no longer uses the destroyed bar's look";
+        pressKey (*window, juce::KeyPress (juce::KeyPress::returnKey));
+        window->triggerButtonClick ("OK");
+    }
+
+    ASSERT_TRUE (pumpUntil ([&window] { return window == nullptr; })) << "the prompt is deleted";
+    EXPECT_TRUE (noDialogOpen());
+    EXPECT_TRUE (manager->userPresets.empty()) << "the name reached the manager";
+    EXPECT_FALSE (userPresetFile().exists()) << "nothing was saved";
+}
+
+TEST_F (PresetBarFileDialogTest, APromptAnsweredAfterTheWindowClosedChangesNothing)
+{
+    bar->handleZoneClick (PresetBar::Copy);
+    juce::Component::SafePointer<juce::AlertWindow> window (modal<juce::AlertWindow>());
+    ASSERT_NE (window, nullptr);
+    TestEnvironment::pumpMessages (20);
+
+    closeWindow();
+    if (window != nullptr)
+    {
+        pressKey (*window, juce::KeyPress (juce::KeyPress::returnKey));
+        window->triggerButtonClick ("OK");
+    }
+
+    ASSERT_TRUE (pumpUntil ([&window] { return window == nullptr; })) << "the prompt is deleted";
+    EXPECT_TRUE (noDialogOpen());
+    EXPECT_FALSE (userPresetFile().exists()) << "nothing was saved";
+}
+
+TEST_F (PresetBarFileDialogTest, ADeleteConfirmedAfterTheWindowClosedDeletesNothing)
+{
+    manager->saveAsNew ("Keep Me");
+    bar->handleZoneClick (PresetBar::Delete);
+    juce::Component::SafePointer<juce::AlertWindow> window (modal<juce::AlertWindow>());
+    ASSERT_NE (window, nullptr);
+
+    bar.reset();
+    if (window != nullptr)
+        window->triggerButtonClick ("Delete");
+
+    ASSERT_TRUE (pumpUntil ([&window] { return window == nullptr; }));
+    EXPECT_EQ (manager->userPresets.size(), 1u) << "the confirmation reached the manager";
+    closeWindow();
+    openWindow();
+    ASSERT_EQ (manager->userPresets.size(), 1u);
+    EXPECT_EQ (manager->userPresets[0].name, "Keep Me");
+}
+
+TEST_F (PresetBarFileDialogTest, AFileDialogClosesWithTheWindow)
+{
+    bar->handleZoneClick (PresetBar::Export);
+    juce::Component::SafePointer<juce::Component> dialog (openFileDialog());
+    ASSERT_NE (dialog, nullptr);
+
+    closeWindow();
+    ASSERT_TRUE (pumpUntil ([&dialog] { return dialog == nullptr && noDialogOpen(); }));
+    EXPECT_TRUE (documents().findChildFiles (juce::File::findFiles, false).isEmpty()) << "nothing was written";
+}
+
+TEST_F (PresetBarFileDialogTest, AMenuOpenWhenTheWindowClosesIsDismissed)
+{
+    bar->addToDesktop (0);
+    bar->setVisible (true);
+    bar->handleZoneClick (PresetBar::List);
+    ASSERT_TRUE (pumpUntil ([] { return juce::Component::getCurrentlyModalComponent() != nullptr; }));
+
+    closeWindow();
+    ASSERT_TRUE (pumpUntil (noDialogOpen)) << "the menu went with the bar";
+}

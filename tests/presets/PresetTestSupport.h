@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <utility>
 
 // Counts the change messages a preset manager delivers.
 struct ChangeCounter final : juce::ChangeListener
@@ -67,14 +68,6 @@ protected:
     juce::String currentPresetProperty() const
     {
         return state.state.getProperty (PresetManager::kCurrentPresetProperty).toString();
-    }
-
-    // The state as a user preset stores it, for a preset saved from the given factory values.
-    juce::String stateAfterFactoryPreset (int index)
-    {
-        BrackenvoxAudioProcessor other;
-        FactoryPresets::apply (other.apvts, FactoryPresets::kPresets[static_cast<size_t> (index)]);
-        return PresetManager::captureStateXml (other.apvts);
     }
 
     static constexpr int kNumFactory = FactoryPresets::kNumPresets;

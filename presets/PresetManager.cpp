@@ -128,7 +128,7 @@ bool PresetManager::applyStateXml (juce::AudioProcessorValueTreeState& state, co
 
     // Another document (an exported preset, the user preset file, another product's state)
     // would change the state's type, and the processor would then refuse its own saved state.
-    if (! xml->hasTagName (state.state.getType().toString()))
+    if (xml->getTagName() != state.state.getType().toString())
         return false;
 
     const auto tree = juce::ValueTree::fromXml (*xml);
@@ -305,14 +305,17 @@ void PresetManager::loadUserFile()
         return;
 
     const auto xml = juce::XmlDocument::parse (file);
-    if (xml == nullptr || ! xml->hasTagName (kUserPresetsTag.toString()))
+    if (xml == nullptr || xml->getTagName() != kUserPresetsTag.toString())
     {
         userFileNeedsBackup = true;
         return;
     }
 
-    for (auto* child : xml->getChildWithTagNameIterator (kPresetTag.toString()))
+    for (auto* child : xml->getChildIterator())
     {
+        if (child->getTagName() != kPresetTag.toString())
+            continue;
+
         const auto name = child->getStringAttribute (kNameAttribute);
         if (name.isNotEmpty())
             userPresets.push_back ({ name, child->getStringAttribute (kStateAttribute) });
@@ -394,7 +397,7 @@ bool PresetManager::exportPreset (int index, const juce::File& file)
 bool PresetManager::importPreset (const juce::File& file)
 {
     const auto xml = juce::XmlDocument::parse (file);
-    if (xml == nullptr || ! xml->hasTagName (kExportTag.toString()))
+    if (xml == nullptr || xml->getTagName() != kExportTag.toString())
         return false;
 
     const auto baseName = xml->getStringAttribute (kNameAttribute);

@@ -1,0 +1,179 @@
+#include "PresetTestSupport.h"
+
+namespace
+{
+// What each preset's switches and choices select, as listed for the presets.
+struct Selection
+{
+    bool knee;
+    bool deEsser;
+    const char* grindMode;
+    const char* room;
+};
+
+constexpr Selection kSelections[FactoryPresets::kNumPresets] = {
+    { true, false, "TUBE", "M" },   { true, false, "TUBE", "S" },  { false, true, "BROKEN", "S" },
+    { false, true, "TAPE", "M" },   { false, false, "TUBE", "S" }, { true, true, "AMP", "L" },
+    { false, false, "AMP", "S" },   { true, true, "AMP", "L" },    { false, false, "AMP", "S" },
+    { true, true, "TUBE", "M" },    { true, true, "BROKEN", "M" },
+};
+
+// A processor with the plug-in's parameters except one.
+class ProcessorWithout final : public juce::AudioProcessor
+{
+public:
+    explicit ProcessorWithout (Param missing) : parameters (*this, nullptr, "Brackenvox", layoutWithout (missing)) {}
+
+    juce::AudioProcessorValueTreeState parameters;
+
+    const juce::String getName() const override { return {}; }
+    void prepareToPlay (double, int) override {}
+    void releaseResources() override {}
+    void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
+    using juce::AudioProcessor::processBlock;
+    double getTailLengthSeconds() const override { return 0.0; }
+    bool acceptsMidi() const override { return false; }
+    bool producesMidi() const override { return false; }
+    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
+    bool hasEditor() const override { return false; }
+    int getNumPrograms() override { return 1; }
+    int getCurrentProgram() override { return 0; }
+    void setCurrentProgram (int) override {}
+    const juce::String getProgramName (int) override { return {}; }
+    void changeProgramName (int, const juce::String&) override {}
+    void getStateInformation (juce::MemoryBlock&) override {}
+    void setStateInformation (const void*, int) override {}
+
+private:
+    static juce::AudioProcessorValueTreeState::ParameterLayout layoutWithout (Param missing)
+    {
+        // Every parameter as a plain float over the normalised range: enough to see it set.
+        juce::AudioProcessorValueTreeState::ParameterLayout layout;
+        for (int p = 0; p < kNumParams; ++p)
+            if (p != missing)
+                layout.add (std::make_unique<juce::AudioParameterFloat> (juce::ParameterID { paramId (static_cast<Param> (p)), 0 },
+                                                                         paramId (static_cast<Param> (p)),
+                                                                         juce::NormalisableRange<float> (0.0f, 1.0f), 0.0f));
+        return layout;
+    }
+};
+
+juce::String choiceName (juce::AudioProcessorValueTreeState& state, Param p)
+{
+    auto* choice = dynamic_cast<juce::AudioParameterChoice*> (state.getParameter (paramId (p)));
+    return choice != nullptr ? choice->getCurrentChoiceName() : juce::String ("(not a choice)");
+}
+
+std::array<float, kNumParams> rawValues (juce::AudioProcessorValueTreeState& state)
+{
+    std::array<float, kNumParams> values {};
+    for (size_t i = 0; i < values.size(); ++i)
+        values[i] = state.getRawParameterValue (kParameters[i].id)->load();
+    return values;
+}
+} // namespace
+
+TEST_F (PresetTest, EveryFactoryPresetSetsEveryParameterToItsTableValue)
+{
+    for (size_t k = 0; k < FactoryPresets::kPresets.size(); ++k)
+    {
+        const auto& preset = FactoryPresets::kPresets[k];
+
+        // Start far from the preset: every parameter at the top of its range, power off.
+        for (auto* parameter : state.processor.getParameters())
+            parameter->setValueNotifyingHost (1.0f);
+        setPlain (Power, 0.0f);
+
+        FactoryPresets::apply (state, preset);
+
+        for (size_t i = 0; i < kParameters.size(); ++i)
+        {
+            const auto p = static_cast<Param> (i);
+            if (kParameters[i].kind == ParameterKind::Float)
+            {
+                EXPECT_FLOAT_EQ (raw (p), preset.values[i]) << preset.name << ", " << kParameters[i].id;
+            }
+        }
+
+        const auto& selected = kSelections[k];
+        EXPECT_EQ (raw (CompKnee), selected.knee ? 1.0f : 0.0f) << preset.name;
+        EXPECT_EQ (raw (DeEsser), selected.deEsser ? 1.0f : 0.0f) << preset.name;
+        EXPECT_EQ (raw (Power), 1.0f) << preset.name;
+        EXPECT_EQ (choiceName (state, GrindMode), selected.grindMode) << preset.name;
+        EXPECT_EQ (choiceName (state, ReverbRoom), selected.room) << preset.name;
+    }
+}
+
+TEST_F (PresetTest, RangeEndsAreReachedExactly)
+{
+    FactoryPresets::apply (state, FactoryPresets::kPresets[7]); // "Trailer Voice"
+    EXPECT_EQ (raw (Hpf), 400.0f);
+    EXPECT_EQ (raw (Ceiling), -0.3f);
+    FactoryPresets::apply (state, FactoryPresets::kPresets[8]); // "Punk Shouter"
+    EXPECT_EQ (raw (CompAttack), 0.001f);
+    EXPECT_EQ (raw (InputGain), 0.0f);
+    EXPECT_EQ (raw (OutputLevel), 0.0f);
+}
+
+TEST_F (PresetTest, AFactoryPresetDoesNotDependOnThePreviousValues)
+{
+    FactoryPresets::apply (state, FactoryPresets::kPresets[10]); // "Final Boss Vocal"
+    FactoryPresets::apply (state, FactoryPresets::kPresets[0]);  // "The Dead Rock"
+
+    BrackenvoxAudioProcessor fresh;
+    FactoryPresets::apply (fresh.apvts, FactoryPresets::kPresets[0]);
+
+    const auto after = rawValues (state);
+    const auto expected = rawValues (fresh.apvts);
+    for (size_t i = 0; i < after.size(); ++i)
+        EXPECT_EQ (after[i], expected[i]) << kParameters[i].id;
+}
+
+TEST_F (PresetTest, AFactoryPresetSetsTheParametersAStateHasWhenOneIsMissing)
+{
+    const auto& preset = FactoryPresets::kPresets[2];
+
+    for (auto missing : { InputGain, GrindMode, Power })
+    {
+        ProcessorWithout processorWithout (missing);
+        auto& partial = processorWithout.parameters;
+
+        FactoryPresets::apply (partial, preset);
+
+        int set = 0;
+        for (int p = 0; p < kNumParams; ++p)
+        {
+            if (p == missing)
+                continue;
+            auto* parameter = partial.getParameter (paramId (static_cast<Param> (p)));
+            const auto expected = kParameters[static_cast<size_t> (p)].kind == ParameterKind::Float
+                                      ? parameter->convertTo0to1 (preset.values[static_cast<size_t> (p)])
+                                      : preset.values[static_cast<size_t> (p)];
+            EXPECT_FLOAT_EQ (parameter->getValue(), expected) << "without " << paramId (missing) << ", " << paramId (static_cast<Param> (p));
+            set += parameter->getValue() == expected ? 1 : 0;
+        }
+        EXPECT_EQ (set, kNumParams - 1) << "without " << paramId (missing);
+    }
+}
+
+TEST_F (PresetTest, EachParameterIsReportedToTheHostAsAPlainEdit)
+{
+    struct HostProbe final : juce::AudioProcessorListener
+    {
+        void audioProcessorParameterChanged (juce::AudioProcessor*, int index, float) override { ++changes[static_cast<size_t> (index)]; }
+        void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
+        void audioProcessorParameterChangeGestureBegin (juce::AudioProcessor*, int) override { ++gestures; }
+        void audioProcessorParameterChangeGestureEnd (juce::AudioProcessor*, int) override { ++gestures; }
+        std::array<int, kNumParams> changes {};
+        int gestures = 0;
+    } host;
+
+    processor.addListener (&host);
+    FactoryPresets::apply (state, FactoryPresets::kPresets[4]);
+    FactoryPresets::apply (state, FactoryPresets::kPresets[4]); // the same values again are still reported
+    processor.removeListener (&host);
+
+    for (size_t i = 0; i < host.changes.size(); ++i)
+        EXPECT_EQ (host.changes[i], 2) << kParameters[i].id;
+    EXPECT_EQ (host.gestures, 0);
+}

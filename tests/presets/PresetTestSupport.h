@@ -1,0 +1,77 @@
+#pragma once
+
+#include "engine/PluginProcessor.h"
+#include "presets/FactoryPresets.h"
+#include "presets/PresetManager.h"
+#include "support/TestEnvironment.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <utility>
+
+// Counts the change messages a preset manager delivers.
+struct ChangeCounter final : juce::ChangeListener
+{
+    explicit ChangeCounter (PresetManager& m) : manager (m) { manager.addChangeListener (this); }
+    ~ChangeCounter() override { manager.removeChangeListener (this); }
+
+    // Delivers what is pending and returns how many callbacks arrived since the last call.
+    int take()
+    {
+        manager.dispatchPendingMessages();
+        return std::exchange (count, 0);
+    }
+
+    void changeListenerCallback (juce::ChangeBroadcaster*) override { ++count; }
+
+    PresetManager& manager;
+    int count = 0;
+};
+
+// A processor's parameter state, the user preset file in the temporary home folder (removed
+// before each test), and managers made the way the editor makes them.
+class PresetTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        presetFolder().setReadOnly (false, true);
+        presetFolder().deleteRecursively();
+        presetFolder().deleteFile();
+    }
+
+    static juce::File presetFolder() { return TestEnvironment::configFolder().getChildFile ("VelloranAudio"); }
+    static juce::File presetFile() { return presetFolder().getChildFile ("Brackenvox-presets.xml"); }
+
+    static void writePresetFile (const juce::String& text)
+    {
+        presetFolder().createDirectory();
+        ASSERT_TRUE (presetFile().replaceWithText (text));
+    }
+
+    std::unique_ptr<PresetManager> makeManager()
+    {
+        auto manager = std::make_unique<PresetManager> (state, "Brackenvox");
+        FactoryPresets::registerAll (*manager);
+        return manager;
+    }
+
+    float raw (Param p) const { return state.getRawParameterValue (paramId (p))->load(); }
+
+    void setPlain (Param p, float value)
+    {
+        auto* parameter = state.getParameter (paramId (p));
+        parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
+    }
+
+    juce::String currentPresetProperty() const
+    {
+        return state.state.getProperty (PresetManager::kCurrentPresetProperty).toString();
+    }
+
+    static constexpr int kNumFactory = FactoryPresets::kNumPresets;
+
+    BrackenvoxAudioProcessor processor;
+    juce::AudioProcessorValueTreeState& state = processor.apvts;
+};

@@ -7,14 +7,17 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <cstdlib>
+#include <unistd.h>
 
 namespace
 {
 juce::File makeTemporaryHome()
 {
+    // One folder per process: test programs run side by side under ctest -j.
     auto home = juce::File::getSpecialLocation (juce::File::tempDirectory)
                     .getChildFile ("brackenvox-test-home")
-                    .getNonexistentChildFile ("run", "", false);
+                    .getChildFile ("run-" + juce::String (static_cast<int> (getpid())) + "-"
+                                   + juce::String::toHexString (juce::Random::getSystemRandom().nextInt64()));
     home.createDirectory();
     return home;
 }

@@ -71,17 +71,24 @@ struct Mismatch
     std::string what;
 };
 
-Mismatch renderAndCompare (double firstRate, double secondRate, int switchBlock, int numBlocks)
+Mismatch renderAndCompare (double firstRate, double secondRate, int switchBlock, int numBlocks,
+                           float startTone = 0.6f)
 {
     BrackenvoxAudioProcessor processor;
     reference::Chain model;
 
-    processor.prepareToPlay (firstRate, 512);
-    model.prepare (firstRate);
+    // A first rate of 0 starts processing before any prepareToPlay: the stages with delay lines
+    // are skipped then, the others run at the records' own 44.1 kHz.
+    if (firstRate > 0.0)
+    {
+        processor.prepareToPlay (firstRate, 512);
+        model.prepare (firstRate);
+    }
     apply (processor, kFinalBossVocal);
+    setPlain (processor, Tone, startTone);
 
     TestSignal signal;
-    signal.sampleRate = firstRate;
+    signal.sampleRate = firstRate > 0.0 ? firstRate : 44100.0;
     juce::MidiBuffer midi;
 
     for (int block = 0; block < numBlocks; ++block)
@@ -131,5 +138,12 @@ TEST (GoldenRender, FinalBossVocalSessionMatchesTheIndependentModelBitForBit)
 TEST (GoldenRender, MatchesTheIndependentModelAtHighRates)
 {
     const auto result = renderAndCompare (96000.0, 22050.0, 100, 130);
+    EXPECT_FALSE (result.found) << "first difference at " << result.what;
+}
+
+TEST (GoldenRender, MatchesTheIndependentModelWhenProcessingStartsBeforePrepare)
+{
+    // Tone 0 at the start: the bands must be designed even though the tone seems unchanged.
+    const auto result = renderAndCompare (0.0, 44100.0, 30, 60, 0.0f);
     EXPECT_FALSE (result.found) << "first difference at " << result.what;
 }

@@ -1,7 +1,8 @@
 // processBlock runs on the host's audio thread: it must neither allocate nor free memory nor
-// take a lock. This program replaces the global allocation functions (and, with glibc, malloc
-// and pthread_mutex_lock) with counting versions; only calls made by a thread inside its
-// counting window are counted, so the rest of the test program is unaffected.
+// take a lock. This program replaces the global allocation functions (and, with glibc and no
+// AddressSanitizer, which intercepts them itself, malloc and pthread_mutex_lock) with counting
+// versions; only calls made by a thread inside its counting window are counted, so the rest of
+// the test program is unaffected.
 #include "EngineTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -118,7 +119,7 @@ void free (void* p) noexcept
 }
 #endif
 
-#if defined(__GLIBC__) && defined(__x86_64__)
+#if defined(__GLIBC__) && defined(__x86_64__) && ! defined(BRACKENVOX_UNDER_ASAN)
  #define BRACKENVOX_COUNTS_LOCKS 1
 // Every mutex lock taken through the usual entry point (std::mutex, juce::CriticalSection),
 // forwarded to glibc's implementation under its internal name.

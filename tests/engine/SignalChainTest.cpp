@@ -66,7 +66,7 @@ float rms (const float* x, int n)
     return std::sqrt (sum / static_cast<float> (n));
 }
 
-struct PreparedProcessor : ::testing::Test
+struct PreparedChain : ::testing::Test
 {
     BrackenvoxAudioProcessor processor;
     juce::MidiBuffer midi;
@@ -79,7 +79,7 @@ struct PreparedProcessor : ::testing::Test
 };
 } // namespace
 
-TEST_F (PreparedProcessor, PowerOffPassesAudioThroughBitForBitWithMetersFollowingTheInput)
+TEST_F (PreparedChain, PowerOffPassesAudioThroughBitForBitWithMetersFollowingTheInput)
 {
     TestSignal warmUp;
     render (processor, warmUp, 30); // stages hold state: nothing of it may leak out
@@ -108,7 +108,7 @@ TEST_F (PreparedProcessor, PowerOffPassesAudioThroughBitForBitWithMetersFollowin
     }
 }
 
-TEST_F (PreparedProcessor, PowerOffFreezesEveryStageUntilPowerReturns)
+TEST_F (PreparedChain, PowerOffFreezesEveryStageUntilPowerReturns)
 {
     // A session with a stretch of power-off blocks in the middle must continue, once power is
     // back, exactly as the same session without that stretch: tails included.
@@ -142,7 +142,7 @@ TEST_F (PreparedProcessor, PowerOffFreezesEveryStageUntilPowerReturns)
     EXPECT_TRUE (sameBits (tailA, tailB)) << "the tail after power returns differs from the uninterrupted one";
 }
 
-TEST_F (PreparedProcessor, ThirdChannelIsLeftAloneAndDoesNotReachTheMeters)
+TEST_F (PreparedChain, ThirdChannelIsLeftAloneAndDoesNotReachTheMeters)
 {
     BrackenvoxAudioProcessor twoChannels;
     twoChannels.prepareToPlay (44100.0, 512);
@@ -172,7 +172,7 @@ TEST_F (PreparedProcessor, ThirdChannelIsLeftAloneAndDoesNotReachTheMeters)
     }
 }
 
-TEST_F (PreparedProcessor, MonoBufferIsReturnedUntouched)
+TEST_F (PreparedChain, MonoBufferIsReturnedUntouched)
 {
     TestSignal warmUp;
     render (processor, warmUp, 6);
@@ -185,7 +185,7 @@ TEST_F (PreparedProcessor, MonoBufferIsReturnedUntouched)
     EXPECT_EQ (processor.meterLeft.load(), meter);
 }
 
-TEST_F (PreparedProcessor, ZeroSampleBlockLeavesMetersButStillRunsTheSetUps)
+TEST_F (PreparedChain, ZeroSampleBlockLeavesMetersButStillRunsTheSetUps)
 {
     TestSignal signal;
     render (processor, signal, 6);
@@ -207,7 +207,7 @@ TEST_F (PreparedProcessor, ZeroSampleBlockLeavesMetersButStillRunsTheSetUps)
     EXPECT_EQ (ProcessorProbe::slapDelay (processor).amount, raw (processor, Schlapp));
 }
 
-TEST_F (PreparedProcessor, MeterMovesAFixedShareOfTheWayPerBlock)
+TEST_F (PreparedChain, MeterMovesAFixedShareOfTheWayPerBlock)
 {
     // 512 samples at 44.1 kHz move a meter 0.03796 of the way towards the block's RMS.
     setNormalised (processor, Power, 0.0f);
@@ -236,7 +236,7 @@ TEST_F (PreparedProcessor, MeterMovesAFixedShareOfTheWayPerBlock)
     EXPECT_NEAR (processor.meterRight.load(), 0.7071, 1e-3);
 }
 
-TEST_F (PreparedProcessor, PrepareToPlayClearsLinesEnvelopesAndMetersButKeepsToneAndGrindHistories)
+TEST_F (PreparedChain, PrepareToPlayClearsLinesEnvelopesAndMetersButKeepsToneAndGrindHistories)
 {
     TestSignal signal;
     render (processor, signal, 40);

@@ -69,6 +69,8 @@ void BrackenvoxAudioProcessor::prepareToPlay (double newSampleRate, int)
     // The tone and grind filters keep their histories across a new activation.
     toneEq.sampleRate = newSampleRate;
     toneEq.update();
+    toneDesignedFor = toneEq.tone;
+    toneDesignedRate = newSampleRate;
 
     grind.sampleRate = newSampleRate;
     grind.updateFilters();
@@ -113,7 +115,13 @@ void BrackenvoxAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, j
         noiseGate.setAmount (raw (Gate));
         noiseGate.process (left, right, n);
 
-        highPassFilter.setFrequency (raw (Hpf));
+        const float highPassHz = raw (Hpf);
+        if (highPassHz != highPassDesignedFor || highPassFilter.sampleRate != highPassDesignedRate)
+        {
+            highPassFilter.setFrequency (highPassHz);
+            highPassDesignedFor = highPassHz;
+            highPassDesignedRate = highPassFilter.sampleRate;
+        }
         highPassFilter.process (left, right, n);
 
         const float threshold = raw (CompThreshold);
@@ -131,7 +139,12 @@ void BrackenvoxAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, j
         compressor.process (left, right, n);
 
         toneEq.tone = std::max (std::min (raw (Tone), 1.0f), 0.0f);
-        toneEq.update();
+        if (toneEq.tone != toneDesignedFor || toneEq.sampleRate != toneDesignedRate)
+        {
+            toneEq.update();
+            toneDesignedFor = toneEq.tone;
+            toneDesignedRate = toneEq.sampleRate;
+        }
         toneEq.deEsser = raw (DeEsser) > 0.5f;
         toneEq.process (left, right, n);
 

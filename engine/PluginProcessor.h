@@ -74,6 +74,13 @@ private:
     ShortReverb reverb;
     OutputLimiter outputLimiter;
 
+    // What the tone bands and the high-pass were last designed for. A design depends on nothing
+    // else, so a block with the same values keeps it; a rate of 0 means not designed yet.
+    float toneDesignedFor = 0.0f;
+    double toneDesignedRate = 0.0;
+    float highPassDesignedFor = 0.0f;
+    double highPassDesignedRate = 0.0;
+
     friend struct ProcessorProbe; // tests look at the stage records
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (BrackenvoxAudioProcessor)

@@ -66,6 +66,8 @@ struct ShortReverb
         }
     }
 
+    static int next (int position, int length) noexcept { return position + 1 == length ? 0 : position + 1; }
+
     bool linesReady() const noexcept
     {
         return combSize[0] > 0 && combSize[1] > 0 && combSize[2] > 0 && combSize[3] > 0
@@ -94,21 +96,21 @@ struct ShortReverb
             const float duckGain = std::max (1.0f - std::min (env * 18.0f, 1.0f) * depth, 0.0f);
             const float in = (L + R) * 0.5f;
 
-            const float o0 = c0[p0]; c0[p0] = fb * o0 + in; p0 = (p0 + 1) % n0;
-            const float o1 = c1[p1]; c1[p1] = fb * o1 + in; p1 = (p1 + 1) % n1;
-            const float o2 = c2[p2]; c2[p2] = fb * o2 + in; p2 = (p2 + 1) % n2;
-            const float o3 = c3[p3]; c3[p3] = fb * o3 + in; p3 = (p3 + 1) % n3;
+            const float o0 = c0[p0]; c0[p0] = fb * o0 + in; p0 = next (p0, n0);
+            const float o1 = c1[p1]; c1[p1] = fb * o1 + in; p1 = next (p1, n1);
+            const float o2 = c2[p2]; c2[p2] = fb * o2 + in; p2 = next (p2, n2);
+            const float o3 = c3[p3]; c3[p3] = fb * o3 + in; p3 = next (p3, n3);
             const float s = (o0 + o1 + o2 + o3) * 0.25f;
 
             const float a = ap0[q0];
             const float y = a - s;
             ap0[q0] = a * 0.5f + s;
-            q0 = (q0 + 1) % m0;
+            q0 = next (q0, m0);
 
             const float b = ap1[q1];
             const float out = b - y;
             ap1[q1] = b * 0.5f + y;
-            q1 = (q1 + 1) % m1;
+            q1 = next (q1, m1);
 
             const float wet = wetAmount * out * duckGain;
             left[i] = L + wet;

@@ -53,7 +53,9 @@ struct SlapDelay
 
         for (int i = 0; i < numSamples; ++i)
         {
-            const int readPos = (pos + n - delay) % n;
+            int readPos = pos - delay; // 1 <= delay <= n
+            if (readPos < 0)
+                readPos += n;
 
             const float tapL = lineL[readPos];
             fbL = fbL * 0.88f + tapL * 0.12f;
@@ -67,7 +69,8 @@ struct SlapDelay
             outR = outR * 0.75f + tapR * 0.25f;
             right[i] = right[i] + outR * wet;
 
-            pos = (pos + 1) % n;
+            if (++pos == n)
+                pos = 0;
         }
 
         writePos = pos;

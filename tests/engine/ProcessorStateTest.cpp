@@ -68,6 +68,13 @@ std::unique_ptr<juce::XmlElement> documentOf (const juce::MemoryBlock& blob)
     return juce::AudioProcessor::getXmlFromBinary (blob.getData(), static_cast<int> (blob.getSize()));
 }
 
+// The blob's document as text, for failure messages.
+juce::String textOf (const juce::MemoryBlock& blob)
+{
+    const auto document = documentOf (blob);
+    return document != nullptr ? document->toString() : juce::String ("(no readable document)");
+}
+
 juce::XmlElement* paramElement (juce::XmlElement& document, const char* id)
 {
     return document.getChildByAttribute ("id", id);
@@ -156,8 +163,7 @@ TEST (ProcessorState, RoundTripRestoresValuesAndCurrentPresetAndSavesTheSameByte
             << kIds[i] << " is still at its default";
     EXPECT_EQ (restored.apvts.state.getProperty ("currentPreset").toString(), "Velvet Lead");
     EXPECT_TRUE (save (restored) == blob) << "saving again gave other bytes:\n"
-                                          << documentOf (save (restored))->toString() << "\nwas\n"
-                                          << documentOf (blob)->toString();
+                                          << textOf (save (restored)) << "\nwas\n" << textOf (blob);
 }
 
 TEST (ProcessorState, UnpreparedProcessorSavesAndRestores)
@@ -183,6 +189,7 @@ TEST (ProcessorState, RefusedBlobsChangeNothing)
     // A readable document at default values, under roots that are not ours.
     BrackenvoxAudioProcessor defaults;
     const auto defaultDocument = documentOf (save (defaults));
+    ASSERT_NE (defaultDocument, nullptr);
     const auto underRoot = [&defaultDocument] (const char* root)
     {
         juce::XmlElement document (*defaultDocument);
@@ -246,7 +253,7 @@ TEST (ProcessorState, RefusedBlobsChangeNothing)
     {
         load (processor, c.blob);
         expectSameValues (rawValues (processor), valuesBefore, c.name);
-        EXPECT_TRUE (save (processor) == before) << c.name << " changed the state to\n" << documentOf (save (processor))->toString();
+        EXPECT_TRUE (save (processor) == before) << c.name << " changed the state to\n" << textOf (save (processor));
     }
 }
 

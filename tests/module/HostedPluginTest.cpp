@@ -131,6 +131,12 @@ juce::MemoryBlock withPluginDocument (const juce::MemoryBlock& hostState, const 
     return result;
 }
 
+juce::String pluginText (const juce::MemoryBlock& hostState)
+{
+    const auto document = pluginDocument (hostState);
+    return document != nullptr ? document->toString() : juce::String ("(no readable document)");
+}
+
 juce::MemoryBlock saveState (juce::AudioPluginInstance& plugin)
 {
     juce::MemoryBlock state;
@@ -434,8 +440,7 @@ TEST_F (HostedPlugin, StateRestoresIntoAFreshInstanceAndSavesTheSameBytes)
 
     const auto savedAgain = saveState (*fresh);
     EXPECT_TRUE (savedAgain == saved) << "the restored instance saves other bytes:\n"
-                                      << pluginDocument (savedAgain)->toString() << "\nwas\n"
-                                      << pluginDocument (saved)->toString();
+                                      << pluginText (savedAgain) << "\nwas\n" << pluginText (saved);
 }
 
 TEST_F (HostedPlugin, EditorOpensAndClosesThroughTheHost)

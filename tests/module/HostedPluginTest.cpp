@@ -235,7 +235,8 @@ TEST_F (HostedPlugin, OffersOneProgramNamedDefault)
 
     void* result = nullptr;
     ASSERT_EQ (component->queryInterface (Steinberg::Vst::IUnitInfo::iid, &result), Steinberg::kResultOk);
-    auto* units = static_cast<Steinberg::Vst::IUnitInfo*> (result);
+    const auto release = [] (Steinberg::Vst::IUnitInfo* u) { u->release(); };
+    const std::unique_ptr<Steinberg::Vst::IUnitInfo, decltype (release)> units (static_cast<Steinberg::Vst::IUnitInfo*> (result), release);
 
     ASSERT_EQ (units->getProgramListCount(), 1);
     Steinberg::Vst::ProgramListInfo list {};
@@ -245,8 +246,6 @@ TEST_F (HostedPlugin, OffersOneProgramNamedDefault)
     Steinberg::Vst::String128 name {};
     ASSERT_EQ (units->getProgramName (list.id, 0, name), Steinberg::kResultOk);
     EXPECT_EQ (juce::String (juce::CharPointer_UTF16 (reinterpret_cast<const juce::CharPointer_UTF16::CharType*> (name))), "Default");
-
-    units->release();
 }
 
 TEST_F (HostedPlugin, ListsTheParametersInOrderThenBypass)

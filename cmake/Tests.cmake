@@ -34,6 +34,10 @@ if(BRACKENVOX_MODULE_TEST_SOURCES)
         JUCE_DISPLAY_SPLASH_SCREEN=0 JUCE_MODAL_LOOPS_PERMITTED=1
         BRACKENVOX_VST3_PATH="$<TARGET_FILE_DIR:Brackenvox_VST3>/../..")
     target_link_libraries(ModuleTests PRIVATE juce::juce_audio_processors juce::juce_recommended_config_flags GTest::gtest)
+    if(TARGET juce::pkgconfig_JUCE_IMG_LINUX_DEPS)
+        # A plain executable does not get the image libraries that JUCE's own targets link.
+        target_link_libraries(ModuleTests PRIVATE juce::pkgconfig_JUCE_IMG_LINUX_DEPS)
+    endif()
     target_include_directories(ModuleTests PRIVATE ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/tests)
     brackenvox_warn_sources(${BRACKENVOX_MODULE_TEST_SOURCES})
     add_dependencies(ModuleTests Brackenvox_VST3)

@@ -236,8 +236,20 @@ void BrackenvoxAudioProcessor::setStateInformation (const void* data, int sizeIn
         return;
 
     // Anything but our own state document (an exported preset, the user preset file) is ignored.
-    if (xml->hasTagName (apvts.state.getType()))
-        apvts.replaceState (juce::ValueTree::fromXml (*xml));
+    // The root must match letter for letter: hasTagName would also take "brackenvox".
+    if (xml->getTagName() != apvts.state.getType().toString())
+        return;
+
+    // A parameter that the document leaves out keeps its current value; the framework would
+    // add its element without a value, which sets the default.
+    auto newState = juce::ValueTree::fromXml (*xml);
+    for (size_t i = 0; i < kParameters.size(); ++i)
+        if (! newState.getChildWithProperty ("id", kParameters[i].id).isValid())
+            newState.appendChild (juce::ValueTree ("PARAM", { { "id", kParameters[i].id },
+                                                              { "value", rawValues[i]->load() } }),
+                                  nullptr);
+
+    apvts.replaceState (newState);
 }
 
 bool BrackenvoxAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const

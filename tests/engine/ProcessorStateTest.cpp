@@ -1,0 +1,328 @@
+// Saving and restoring the plug-in state: the blob's format, round trips, and blobs that are
+// refused without any change.
+#include "engine/PluginProcessor.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <cstring>
+#include <functional>
+#include <iterator>
+
+namespace
+{
+const char* const kIds[] = { "input_gain", "gate", "hpf", "comp_threshold", "comp_attack", "comp_knee",
+                             "tone", "de_esser", "saturation", "grind_tone", "grind_mode", "schtack",
+                             "humanize", "widen", "schlapp", "delay_time", "delay_feedback", "reverb_amount",
+                             "reverb_room", "reverb_duck", "output_level", "limiter", "ceiling", "power" };
+constexpr size_t kNumIds = std::size (kIds);
+
+// A raw value away from the default for every parameter, in the same order.
+constexpr float kAwayFromDefaults[kNumIds] = { 3.5f, 0.25f, 150.0f, 0.4f, 0.02f, 1.0f, 0.8f, 1.0f, 0.6f, 0.2f, 2.0f, 0.5f,
+                                               0.3f, 0.7f, 0.45f, 0.15f, 0.2f, 0.35f, 2.0f, 0.6f, -4.0f, 0.5f, -0.7f, 0.0f };
+
+using RawValues = std::array<float, kNumIds>;
+
+RawValues rawValues (BrackenvoxAudioProcessor& processor)
+{
+    RawValues values {};
+    for (size_t i = 0; i < kNumIds; ++i)
+        values[i] = processor.apvts.getRawParameterValue (kIds[i])->load();
+    return values;
+}
+
+void setRaw (BrackenvoxAudioProcessor& processor, const char* id, float value)
+{
+    auto* p = processor.apvts.getParameter (id);
+    p->setValueNotifyingHost (p->convertTo0to1 (value));
+}
+
+void setAwayFromDefaults (BrackenvoxAudioProcessor& processor)
+{
+    for (size_t i = 0; i < kNumIds; ++i)
+        setRaw (processor, kIds[i], kAwayFromDefaults[i]);
+}
+
+juce::MemoryBlock save (BrackenvoxAudioProcessor& processor)
+{
+    juce::MemoryBlock block;
+    processor.getStateInformation (block);
+    return block;
+}
+
+void load (BrackenvoxAudioProcessor& processor, const juce::MemoryBlock& block)
+{
+    processor.setStateInformation (block.getData(), static_cast<int> (block.getSize()));
+}
+
+juce::MemoryBlock blobOf (const juce::XmlElement& document)
+{
+    juce::MemoryBlock block;
+    juce::AudioProcessor::copyXmlToBinary (document, block);
+    return block;
+}
+
+std::unique_ptr<juce::XmlElement> documentOf (const juce::MemoryBlock& blob)
+{
+    return juce::AudioProcessor::getXmlFromBinary (blob.getData(), static_cast<int> (blob.getSize()));
+}
+
+// The blob's document as text, for failure messages.
+juce::String textOf (const juce::MemoryBlock& blob)
+{
+    const auto document = documentOf (blob);
+    return document != nullptr ? document->toString() : juce::String ("(no readable document)");
+}
+
+juce::XmlElement* paramElement (juce::XmlElement& document, const char* id)
+{
+    return document.getChildByAttribute ("id", id);
+}
+
+size_t indexOf (const char* id)
+{
+    for (size_t i = 0; i < kNumIds; ++i)
+        if (juce::String (kIds[i]) == id)
+            return i;
+    return kNumIds;
+}
+
+void expectSameValues (const RawValues& actual, const RawValues& expected, const char* what)
+{
+    for (size_t i = 0; i < kNumIds; ++i)
+        EXPECT_EQ (actual[i], expected[i]) << what << ": " << kIds[i];
+}
+
+void processSomeAudio (BrackenvoxAudioProcessor& processor)
+{
+    processor.prepareToPlay (44100.0, 256);
+    juce::AudioBuffer<float> buffer (2, 256);
+    juce::MidiBuffer midi;
+    for (int block = 0; block < 8; ++block)
+    {
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = 0; i < 256; ++i)
+                buffer.setSample (ch, i, 0.5f * std::sin (0.05f * static_cast<float> (block * 256 + i + ch)));
+        processor.processBlock (buffer, midi);
+    }
+}
+} // namespace
+
+TEST (ProcessorState, BlobIsMagicCountOneLineDocumentAndZeroByte)
+{
+    BrackenvoxAudioProcessor processor;
+    setAwayFromDefaults (processor);
+    const auto blob = save (processor);
+
+    ASSERT_GE (blob.getSize(), 9u);
+    const auto* bytes = static_cast<const char*> (blob.getData());
+    const auto count = juce::ByteOrder::littleEndianInt (bytes + 4);
+    EXPECT_EQ (juce::ByteOrder::littleEndianInt (bytes), 0x21324356u) << "magic number";
+    ASSERT_EQ (count, blob.getSize() - 9) << "byte count of the text";
+    EXPECT_EQ (bytes[blob.getSize() - 1], 0) << "closing zero byte";
+
+    const juce::String text (juce::CharPointer_UTF8 (bytes + 8), static_cast<size_t> (count));
+    EXPECT_FALSE (text.containsAnyOf ("\r\n")) << "the document spans several lines: " << text;
+
+    const auto document = juce::parseXML (text);
+    ASSERT_NE (document, nullptr) << text;
+    EXPECT_EQ (document->getTagName(), "Brackenvox");
+    EXPECT_EQ (document->getNumAttributes(), 0) << "no preset manager has written currentPreset";
+    ASSERT_EQ (document->getNumChildElements(), static_cast<int> (kNumIds));
+
+    const auto values = rawValues (processor);
+    for (auto* param : document->getChildIterator())
+    {
+        EXPECT_EQ (param->getTagName(), "PARAM");
+        const auto id = param->getStringAttribute ("id");
+        const auto index = indexOf (id.toRawUTF8());
+        ASSERT_LT (index, kNumIds) << "unknown id " << id;
+        EXPECT_FLOAT_EQ (static_cast<float> (param->getDoubleAttribute ("value")), values[index])
+            << id << ": the value is not the raw value in the parameter's own units";
+    }
+    for (auto* id : kIds)
+        EXPECT_NE (document->getChildByAttribute ("id", id), nullptr) << "no PARAM for " << id;
+}
+
+TEST (ProcessorState, RoundTripRestoresValuesAndCurrentPresetAndSavesTheSameBytes)
+{
+    BrackenvoxAudioProcessor source;
+    setAwayFromDefaults (source);
+    source.apvts.state.setProperty ("currentPreset", "Velvet Lead", nullptr);
+    processSomeAudio (source);
+    const auto blob = save (source);
+
+    BrackenvoxAudioProcessor restored;
+    load (restored, blob);
+
+    const auto values = rawValues (restored);
+    expectSameValues (values, rawValues (source), "restored value");
+    for (size_t i = 0; i < kNumIds; ++i)
+        EXPECT_NE (values[i], restored.apvts.getParameter (kIds[i])->convertFrom0to1 (restored.apvts.getParameter (kIds[i])->getDefaultValue()))
+            << kIds[i] << " is still at its default";
+    EXPECT_EQ (restored.apvts.state.getProperty ("currentPreset").toString(), "Velvet Lead");
+    EXPECT_TRUE (save (restored) == blob) << "saving again gave other bytes:\n"
+                                          << textOf (save (restored)) << "\nwas\n" << textOf (blob);
+}
+
+TEST (ProcessorState, UnpreparedProcessorSavesAndRestores)
+{
+    BrackenvoxAudioProcessor source;
+    setAwayFromDefaults (source);
+    const auto blob = save (source);
+
+    BrackenvoxAudioProcessor restored;
+    load (restored, blob);
+    expectSameValues (rawValues (restored), rawValues (source), "restored value");
+    EXPECT_TRUE (save (restored) == blob);
+}
+
+TEST (ProcessorState, RefusedBlobsChangeNothing)
+{
+    BrackenvoxAudioProcessor processor;
+    setAwayFromDefaults (processor);
+    processor.apvts.state.setProperty ("currentPreset", "Keep Me", nullptr);
+    const auto before = save (processor);
+    const auto valuesBefore = rawValues (processor);
+
+    // A readable document at default values, under roots that are not ours.
+    BrackenvoxAudioProcessor defaults;
+    const auto defaultDocument = documentOf (save (defaults));
+    ASSERT_NE (defaultDocument, nullptr);
+    const auto underRoot = [&defaultDocument] (const char* root)
+    {
+        juce::XmlElement document (*defaultDocument);
+        document.setTagName (root);
+        return blobOf (document);
+    };
+
+    const auto withByte = [&before] (size_t index, char value)
+    {
+        juce::MemoryBlock block (before);
+        static_cast<char*> (block.getData())[index] = value;
+        return block;
+    };
+
+    const auto withCount = [&before] (juce::uint32 count)
+    {
+        juce::MemoryBlock block (before);
+        auto* bytes = static_cast<juce::uint8*> (block.getData());
+        for (int i = 0; i < 4; ++i) // little-endian
+            bytes[4 + i] = static_cast<juce::uint8> (count >> (8 * i));
+        return block;
+    };
+
+    const auto headerAndText = [] (const char* text)
+    {
+        juce::MemoryOutputStream out;
+        out.writeInt (0x21324356);
+        out.writeInt (static_cast<int> (std::strlen (text)));
+        out.write (text, std::strlen (text));
+        out.writeByte (0);
+        return out.getMemoryBlock();
+    };
+
+    juce::XmlElement exported ("VelloranPreset");
+    exported.setAttribute ("name", "Shared");
+    exported.setAttribute ("product", "Brackenvox");
+    exported.setAttribute ("state", defaultDocument->toString());
+
+    juce::XmlElement userPresets ("UserPresets");
+    userPresets.createNewChildElement ("Preset")->setAttribute ("name", "Mine");
+
+    struct Case
+    {
+        const char* name;
+        juce::MemoryBlock blob;
+    };
+    const Case cases[] = {
+        { "exported preset file root", blobOf (exported) },
+        { "user preset file root", blobOf (userPresets) },
+        { "a parameter state under another root", underRoot ("BrackenvoxState") },
+        { "the root in other letter case", underRoot ("brackenvox") },
+        { "no bytes", juce::MemoryBlock() },
+        { "fewer than 9 bytes", juce::MemoryBlock (before.getData(), 8) },
+        { "another magic number", withByte (0, 'X') },
+        { "a count of 0", withCount (0) },
+        { "text that does not parse", headerAndText ("<Brackenvox><PARAM id=\"hpf\" value=") },
+        { "plain text", headerAndText ("Brackenvox") },
+    };
+
+    for (const auto& c : cases)
+    {
+        load (processor, c.blob);
+        expectSameValues (rawValues (processor), valuesBefore, c.name);
+        EXPECT_TRUE (save (processor) == before) << c.name << " changed the state to\n" << textOf (save (processor));
+    }
+}
+
+TEST (ProcessorState, RestoreTakesEachParamElementAsItComes)
+{
+    // The processor's current hpf (200 Hz) differs from the document's (150 Hz) and from the
+    // default (90 Hz), so each outcome shows which of the three won.
+    struct Case
+    {
+        const char* name;
+        std::function<void (juce::XmlElement&)> edit;
+        float expectedHpf;
+    };
+    const Case cases[] = {
+        { "the element as saved", [] (juce::XmlElement&) {}, 150.0f },
+        { "an element without value sets the default", [] (juce::XmlElement& d) { paramElement (d, "hpf")->removeAttribute ("value"); }, 90.0f },
+        { "a missing element keeps the current value", [] (juce::XmlElement& d) { d.removeChildElement (paramElement (d, "hpf"), true); }, 200.0f },
+        { "an element with an unknown id changes nothing",
+          [] (juce::XmlElement& d)
+          {
+              d.removeChildElement (paramElement (d, "hpf"), true);
+              for (auto* unknown : { "HPF", "hpf ", "hi_pass" })
+              {
+                  auto* e = d.createNewChildElement ("PARAM");
+                  e->setAttribute ("id", unknown);
+                  e->setAttribute ("value", 300.0);
+              }
+          },
+          200.0f },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+
+        BrackenvoxAudioProcessor processor;
+        setAwayFromDefaults (processor);
+        auto document = documentOf (save (processor));
+        ASSERT_NE (document, nullptr);
+        const auto documentValues = rawValues (processor);
+        c.edit (*document);
+
+        setRaw (processor, "hpf", 200.0f);
+        load (processor, blobOf (*document));
+
+        auto expected = documentValues;
+        expected[indexOf ("hpf")] = c.expectedHpf;
+        expectSameValues (rawValues (processor), expected, c.name);
+
+        // The state again holds exactly one element per parameter, with its value.
+        const auto saved = documentOf (save (processor));
+        ASSERT_NE (saved, nullptr);
+        ASSERT_NE (paramElement (*saved, "hpf"), nullptr) << "no hpf element is saved";
+        EXPECT_FLOAT_EQ (static_cast<float> (paramElement (*saved, "hpf")->getDoubleAttribute ("value")), c.expectedHpf);
+    }
+}
+
+TEST (ProcessorState, DocumentWithoutCurrentPresetLeavesNoneBehind)
+{
+    BrackenvoxAudioProcessor processor;
+    processor.apvts.state.setProperty ("currentPreset", "Old Preset", nullptr);
+
+    BrackenvoxAudioProcessor untouched;
+    setAwayFromDefaults (untouched);
+    load (processor, save (untouched));
+
+    EXPECT_FALSE (processor.apvts.state.hasProperty ("currentPreset"));
+    const auto saved = documentOf (save (processor));
+    ASSERT_NE (saved, nullptr);
+    EXPECT_FALSE (saved->hasAttribute ("currentPreset")) << saved->toString();
+    expectSameValues (rawValues (processor), rawValues (untouched), "restored value");
+}

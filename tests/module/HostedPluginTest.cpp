@@ -1,0 +1,462 @@
+// The built Brackenvox.vst3 as a host sees it, through JUCE's VST3 hosting: identity,
+// parameters, bus layouts, programs, state and audio.
+#include "module/HostedBrackenvox.h"
+
+#define JUCE_VST3HEADERS_INCLUDE_HEADERS_ONLY 1
+#include <juce_audio_processors/format_types/juce_VST3Headers.h>
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <cstring>
+
+namespace
+{
+constexpr int kFloatSteps = 0x7fffffff; // a continuous parameter: the host's default step count
+
+struct HostParameter
+{
+    const char* id;     // empty for the wrapper's own parameter
+    const char* name;
+    float defaultValue; // normalised
+    int numSteps;
+};
+
+// The 24 parameters in the order hosts list them, then the wrapper's bypass. Defaults are
+// normalised: "hpf" 90 Hz and "comp_attack" 10 ms sit on skewed ranges, the choices'
+// defaults are index / (count - 1).
+const std::array<HostParameter, 25> kHostParameters { {
+    { "input_gain",     "Input Gain",     0.5f,     kFloatSteps },
+    { "gate",           "Gate",           0.0f,     kFloatSteps },
+    { "hpf",            "Hi-Pass",        0.45401f, kFloatSteps },
+    { "comp_threshold", "Threshold",      0.0f,     kFloatSteps },
+    { "comp_attack",    "Attack",         0.38322f, kFloatSteps },
+    { "comp_knee",      "Knee",           0.0f,     2 },
+    { "tone",           "Tone",           0.5f,     kFloatSteps },
+    { "de_esser",       "De-Esser",       0.0f,     2 },
+    { "saturation",     "Saturation",     0.0f,     kFloatSteps },
+    { "grind_tone",     "Grind Tone",     0.5f,     kFloatSteps },
+    { "grind_mode",     "Grind Mode",     0.0f,     4 },
+    { "schtack",        "Schtack",        0.0f,     kFloatSteps },
+    { "humanize",       "Humanize",       0.0f,     kFloatSteps },
+    { "widen",          "Widen",          0.0f,     kFloatSteps },
+    { "schlapp",        "Schlapp",        0.0f,     kFloatSteps },
+    { "delay_time",     "Delay Time",     0.5f,     kFloatSteps },
+    { "delay_feedback", "Delay Feedback", 0.0f,     kFloatSteps },
+    { "reverb_amount",  "Reverb Amount",  0.0f,     kFloatSteps },
+    { "reverb_room",    "Room",           0.5f,     3 },
+    { "reverb_duck",    "Duck",           0.0f,     kFloatSteps },
+    { "output_level",   "Output Level",   0.5f,     kFloatSteps },
+    { "limiter",        "Limiter",        0.0f,     kFloatSteps },
+    { "ceiling",        "Ceiling",        1.0f,     kFloatSteps },
+    { "power",          "Power",          1.0f,     2 },
+    { "",               "Bypass",         0.0f,     2 },
+} };
+
+constexpr int kNumPluginParameters = 24;
+constexpr int kPowerIndex = 23;
+
+// The number by which a host addresses a parameter: the framework's hash of the ID string,
+// kept to its low 31 bits.
+juce::String hostParameterId (const char* id)
+{
+    return juce::String (static_cast<juce::uint32> (juce::String (id).hashCode()) & 0x7fffffffu);
+}
+
+juce::AudioProcessorParameter* parameter (juce::AudioPluginInstance& plugin, int index)
+{
+    return plugin.getParameters()[index];
+}
+
+// The host's own view of a VST3 state: XML holding the component's and the controller's
+// state, each base64. The component's state is the plug-in's blob followed by the wrapper's
+// private bypass data.
+struct ComponentState
+{
+    juce::MemoryBlock pluginBlob;  // magic, count, XML text, zero byte
+    juce::MemoryBlock wrapperTail; // everything after the plug-in's blob
+};
+
+std::unique_ptr<juce::XmlElement> hostXml (const juce::MemoryBlock& hostState)
+{
+    return juce::AudioProcessor::getXmlFromBinary (hostState.getData(), static_cast<int> (hostState.getSize()));
+}
+
+bool splitComponentState (const juce::MemoryBlock& hostState, ComponentState& out)
+{
+    const auto xml = hostXml (hostState);
+    if (xml == nullptr || xml->getChildByName ("IComponent") == nullptr)
+        return false;
+
+    juce::MemoryBlock component;
+    if (! component.fromBase64Encoding (xml->getChildByName ("IComponent")->getAllSubText()) || component.getSize() < 9)
+        return false;
+
+    const auto count = static_cast<size_t> (juce::ByteOrder::littleEndianInt (juce::addBytesToPointer (component.getData(), 4)));
+    const auto blobSize = 8 + count + 1;
+    if (blobSize > component.getSize())
+        return false;
+
+    out.pluginBlob = juce::MemoryBlock (component.getData(), blobSize);
+    out.wrapperTail = juce::MemoryBlock (juce::addBytesToPointer (component.getData(), blobSize), component.getSize() - blobSize);
+    return true;
+}
+
+std::unique_ptr<juce::XmlElement> pluginDocument (const juce::MemoryBlock& hostState)
+{
+    ComponentState state;
+    if (! splitComponentState (hostState, state))
+        return nullptr;
+    return juce::AudioProcessor::getXmlFromBinary (state.pluginBlob.getData(), static_cast<int> (state.pluginBlob.getSize()));
+}
+
+// The host state with the plug-in's document replaced; the wrapper's data stays as it was.
+juce::MemoryBlock withPluginDocument (const juce::MemoryBlock& hostState, const juce::XmlElement& document)
+{
+    ComponentState state;
+    if (! splitComponentState (hostState, state))
+        return {};
+
+    juce::MemoryBlock component;
+    juce::AudioProcessor::copyXmlToBinary (document, component);
+    component.append (state.wrapperTail.getData(), state.wrapperTail.getSize());
+
+    auto xml = hostXml (hostState);
+    xml->getChildByName ("IComponent")->deleteAllTextElements();
+    xml->getChildByName ("IComponent")->addTextElement (component.toBase64Encoding());
+
+    juce::MemoryBlock result;
+    juce::AudioProcessor::copyXmlToBinary (*xml, result);
+    return result;
+}
+
+juce::String pluginText (const juce::MemoryBlock& hostState)
+{
+    const auto document = pluginDocument (hostState);
+    return document != nullptr ? document->toString() : juce::String ("(no readable document)");
+}
+
+juce::MemoryBlock saveState (juce::AudioPluginInstance& plugin)
+{
+    juce::MemoryBlock state;
+    plugin.getStateInformation (state);
+    return state;
+}
+
+void loadState (juce::AudioPluginInstance& plugin, const juce::MemoryBlock& state)
+{
+    plugin.setStateInformation (state.getData(), static_cast<int> (state.getSize()));
+}
+
+juce::AudioProcessor::BusesLayout layout (const juce::AudioChannelSet& in, const juce::AudioChannelSet& out)
+{
+    juce::AudioProcessor::BusesLayout result;
+    result.inputBuses.add (in);
+    result.outputBuses.add (out);
+    return result;
+}
+
+// A voice-like test signal: two partials and a little noise, different on each side.
+void fillVoice (juce::AudioBuffer<float>& buffer, int startSample, juce::Random& random)
+{
+    for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
+    {
+        auto* samples = buffer.getWritePointer (ch);
+        for (int i = 0; i < buffer.getNumSamples(); ++i)
+        {
+            const auto t = static_cast<double> (startSample + i) / 44100.0;
+            samples[i] = static_cast<float> (0.4 * std::sin (2.0 * juce::MathConstants<double>::pi * (220.0 + 3.0 * ch) * t)
+                                             + 0.2 * std::sin (2.0 * juce::MathConstants<double>::pi * 3100.0 * t))
+                         + 0.05f * (random.nextFloat() - 0.5f);
+        }
+    }
+}
+
+class HostedPlugin : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        plugin = hosted::create();
+        ASSERT_NE (plugin, nullptr) << "the host could not load " << hosted::bundle().getFullPathName();
+    }
+
+    void TearDown() override
+    {
+        if (plugin != nullptr)
+            plugin->releaseResources();
+        plugin.reset();
+    }
+
+    std::unique_ptr<juce::AudioPluginInstance> plugin;
+};
+} // namespace
+
+TEST (HostedPluginScan, FindsOneStereoEffectWithItsIdentity)
+{
+    const auto description = hosted::describe();
+    ASSERT_NE (description, nullptr) << "the scan of " << hosted::bundle().getFullPathName() << " did not find exactly one plug-in";
+
+    EXPECT_EQ (description->pluginFormatName, "VST3");
+    EXPECT_EQ (description->name, "Brackenvox");
+    EXPECT_EQ (description->manufacturerName, "Velloran Audio");
+    EXPECT_EQ (description->version, "1.0.0");
+    EXPECT_EQ (description->category, "Fx");
+    EXPECT_FALSE (description->isInstrument);
+    EXPECT_EQ (description->numInputChannels, 2);
+    EXPECT_EQ (description->numOutputChannels, 2);
+}
+
+TEST_F (HostedPlugin, AnswersTheHostsFixedQuestions)
+{
+    EXPECT_EQ (plugin->getName(), "Brackenvox");
+    EXPECT_FALSE (plugin->acceptsMidi());
+    EXPECT_FALSE (plugin->producesMidi());
+    EXPECT_TRUE (plugin->hasEditor());
+
+    plugin->prepareToPlay (44100.0, 512);
+    EXPECT_EQ (plugin->getTailLengthSeconds(), 0.5);
+    EXPECT_EQ (plugin->getLatencySamples(), 0);
+}
+
+TEST_F (HostedPlugin, OffersOneProgramNamedDefault)
+{
+    // A single program gets no program-change parameter, so the host reads the program list
+    // straight from the component. Validators reject a program without a name.
+    struct ComponentFinder : juce::ExtensionsVisitor
+    {
+        void visitVST3Client (const VST3Client& client) override { component = client.getIComponentPtr(); }
+        Steinberg::Vst::IComponent* component = nullptr;
+    } finder;
+    plugin->getExtensions (finder);
+    auto* component = finder.component;
+    ASSERT_NE (component, nullptr);
+
+    void* result = nullptr;
+    ASSERT_EQ (component->queryInterface (Steinberg::Vst::IUnitInfo::iid, &result), Steinberg::kResultOk);
+    const auto release = [] (Steinberg::Vst::IUnitInfo* u) { u->release(); };
+    const std::unique_ptr<Steinberg::Vst::IUnitInfo, decltype (release)> units (static_cast<Steinberg::Vst::IUnitInfo*> (result), release);
+
+    ASSERT_EQ (units->getProgramListCount(), 1);
+    Steinberg::Vst::ProgramListInfo list {};
+    ASSERT_EQ (units->getProgramListInfo (0, list), Steinberg::kResultOk);
+    EXPECT_EQ (list.programCount, 1);
+
+    Steinberg::Vst::String128 name {};
+    ASSERT_EQ (units->getProgramName (list.id, 0, name), Steinberg::kResultOk);
+    EXPECT_EQ (juce::String (juce::CharPointer_UTF16 (reinterpret_cast<const juce::CharPointer_UTF16::CharType*> (name))), "Default");
+}
+
+TEST_F (HostedPlugin, ListsTheParametersInOrderThenBypass)
+{
+    const auto& parameters = plugin->getParameters();
+    ASSERT_EQ (parameters.size(), static_cast<int> (kHostParameters.size()));
+
+    for (int i = 0; i < parameters.size(); ++i)
+    {
+        const auto& expected = kHostParameters[static_cast<size_t> (i)];
+        auto* p = parameters[i];
+        SCOPED_TRACE (expected.name);
+
+        EXPECT_EQ (p->getName (100), expected.name);
+        EXPECT_NEAR (p->getDefaultValue(), expected.defaultValue, 1e-5f);
+        EXPECT_EQ (p->getNumSteps(), expected.numSteps);
+        EXPECT_TRUE (p->isAutomatable());
+        EXPECT_EQ (p->getLabel(), "") << "no unit label";
+
+        if (i < kNumPluginParameters)
+        {
+            // The ID string, letter for letter, is what identifies a parameter to a host.
+            auto* withId = dynamic_cast<juce::HostedAudioProcessorParameter*> (p);
+            ASSERT_NE (withId, nullptr);
+            EXPECT_EQ (withId->getParameterID(), hostParameterId (expected.id));
+            EXPECT_FLOAT_EQ (p->getValue(), p->getDefaultValue()) << "a new instance starts at the defaults";
+        }
+    }
+
+    EXPECT_EQ (plugin->getBypassParameter(), parameters.getLast()) << "the wrapper's bypass comes last";
+}
+
+TEST_F (HostedPlugin, AcceptsOnlyStereoInToStereoOut)
+{
+    const auto mono = juce::AudioChannelSet::mono();
+    const auto stereo = juce::AudioChannelSet::stereo();
+
+    struct Case
+    {
+        const char* name;
+        juce::AudioProcessor::BusesLayout layout;
+        bool accepted;
+    };
+    const Case cases[] = {
+        { "stereo / stereo", layout (stereo, stereo), true },
+        { "mono / mono", layout (mono, mono), false },
+        { "mono / stereo", layout (mono, stereo), false },
+        { "stereo / mono", layout (stereo, mono), false },
+    };
+
+    for (const auto& c : cases)
+        EXPECT_EQ (plugin->checkBusesLayoutSupported (c.layout), c.accepted) << c.name;
+
+    EXPECT_EQ (plugin->getBusesLayout(), layout (stereo, stereo)) << "a refused layout changed the buses";
+}
+
+TEST_F (HostedPlugin, ProcessesStereoAudioToFiniteSamples)
+{
+    const struct { int index; float value; } settings[] = {
+        { 1, 0.3f },  // gate
+        { 3, 0.6f },  // comp_threshold
+        { 8, 0.7f },  // saturation
+        { 10, 1.0f }, // grind_mode BROKEN
+        { 11, 0.8f }, // schtack
+        { 12, 0.5f }, // humanize
+        { 13, 0.5f }, // widen
+        { 14, 0.6f }, // schlapp
+        { 16, 1.0f }, // delay_feedback
+        { 17, 0.7f }, // reverb_amount
+        { 19, 0.4f }, // reverb_duck
+        { 20, 1.0f }, // output_level +12 dB
+        { 21, 0.8f }, // limiter
+    };
+    for (const auto& s : settings)
+        parameter (*plugin, s.index)->setValueNotifyingHost (s.value);
+
+    constexpr int blockSize = 512;
+    plugin->prepareToPlay (44100.0, blockSize);
+
+    juce::AudioBuffer<float> buffer (2, blockSize);
+    juce::MidiBuffer midi;
+    juce::Random random (7);
+    bool changed = false;
+
+    for (int block = 0; block < 200; ++block)
+    {
+        fillVoice (buffer, block * blockSize, random);
+        juce::AudioBuffer<float> input (buffer);
+        plugin->processBlock (buffer, midi);
+
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = 0; i < blockSize; ++i)
+            {
+                const float y = buffer.getSample (ch, i);
+                ASSERT_TRUE (std::isfinite (y)) << "block " << block << " channel " << ch << " sample " << i;
+                changed = changed || y != input.getSample (ch, i);
+            }
+    }
+
+    EXPECT_TRUE (changed) << "with power on the chain left every sample untouched";
+}
+
+TEST_F (HostedPlugin, PowerOffPassesAudioThroughBitForBit)
+{
+    // Settings that change every sample while power is on.
+    parameter (*plugin, 8)->setValueNotifyingHost (0.9f);  // saturation
+    parameter (*plugin, 17)->setValueNotifyingHost (0.8f); // reverb_amount
+    parameter (*plugin, 20)->setValueNotifyingHost (0.8f); // output_level
+
+    constexpr int blockSize = 441;
+    plugin->prepareToPlay (44100.0, blockSize);
+
+    juce::AudioBuffer<float> buffer (2, blockSize);
+    juce::MidiBuffer midi;
+    juce::Random random (11);
+
+    for (int block = 0; block < 20; ++block)
+    {
+        fillVoice (buffer, block * blockSize, random);
+        plugin->processBlock (buffer, midi);
+    }
+
+    parameter (*plugin, kPowerIndex)->setValueNotifyingHost (0.0f);
+
+    for (int block = 20; block < 60; ++block)
+    {
+        fillVoice (buffer, block * blockSize, random);
+        const juce::AudioBuffer<float> input (buffer);
+        plugin->processBlock (buffer, midi);
+
+        for (int ch = 0; ch < 2; ++ch)
+            ASSERT_EQ (std::memcmp (buffer.getReadPointer (ch), input.getReadPointer (ch), sizeof (float) * blockSize), 0)
+                << "power off changed block " << block << " channel " << ch;
+    }
+}
+
+TEST_F (HostedPlugin, StateBlobIsTheWrappedOneLineDocument)
+{
+    const auto state = saveState (*plugin);
+    ComponentState component;
+    ASSERT_TRUE (splitComponentState (state, component)) << "the host state holds no readable component state";
+
+    const auto& blob = component.pluginBlob;
+    const auto* bytes = static_cast<const char*> (blob.getData());
+    const auto count = juce::ByteOrder::littleEndianInt (bytes + 4);
+
+    EXPECT_EQ (juce::ByteOrder::littleEndianInt (bytes), 0x21324356u);
+    EXPECT_EQ (count, blob.getSize() - 9);
+    EXPECT_EQ (bytes[blob.getSize() - 1], 0);
+    const juce::String text (juce::CharPointer_UTF8 (bytes + 8), static_cast<size_t> (count));
+    EXPECT_FALSE (text.containsAnyOf ("\r\n")) << "the document spans several lines";
+
+    const auto document = juce::parseXML (text);
+    ASSERT_NE (document, nullptr);
+    EXPECT_EQ (document->getTagName(), "Brackenvox");
+    EXPECT_EQ (document->getNumChildElements(), kNumPluginParameters);
+    EXPECT_FALSE (document->hasAttribute ("currentPreset")) << "no preset manager has touched this state";
+
+    EXPECT_GT (component.wrapperTail.getSize(), 0u) << "the wrapper's bypass data follows the plug-in's blob";
+}
+
+TEST_F (HostedPlugin, StateRestoresIntoAFreshInstanceAndSavesTheSameBytes)
+{
+    // Every parameter away from its default, through the host.
+    const float values[kNumPluginParameters] = { 0.8f, 0.25f, 0.7f, 0.4f, 0.9f, 1.0f, 0.1f, 1.0f, 0.6f, 0.3f, 0.67f, 0.5f,
+                                                 0.2f, 0.9f, 0.35f, 0.75f, 0.5f, 0.45f, 0.0f, 0.65f, 0.15f, 0.55f, 0.5f, 0.0f };
+    for (int i = 0; i < kNumPluginParameters; ++i)
+        parameter (*plugin, i)->setValueNotifyingHost (values[i]);
+
+    // The preset manager records the current preset's name on the state's root.
+    auto document = pluginDocument (saveState (*plugin));
+    ASSERT_NE (document, nullptr);
+    document->setAttribute ("currentPreset", "Night Verse");
+    loadState (*plugin, withPluginDocument (saveState (*plugin), *document));
+
+    const auto saved = saveState (*plugin);
+    auto fresh = hosted::create();
+    ASSERT_NE (fresh, nullptr);
+    loadState (*fresh, saved);
+
+    for (int i = 0; i < kNumPluginParameters; ++i)
+    {
+        SCOPED_TRACE (kHostParameters[static_cast<size_t> (i)].id);
+        EXPECT_EQ (parameter (*fresh, i)->getValue(), parameter (*plugin, i)->getValue());
+        EXPECT_NE (parameter (*fresh, i)->getValue(), parameter (*fresh, i)->getDefaultValue()) << "the value was not restored";
+    }
+
+    const auto restoredDocument = pluginDocument (saveState (*fresh));
+    ASSERT_NE (restoredDocument, nullptr);
+    EXPECT_EQ (restoredDocument->getStringAttribute ("currentPreset"), "Night Verse");
+
+    const auto savedAgain = saveState (*fresh);
+    EXPECT_TRUE (savedAgain == saved) << "the restored instance saves other bytes:\n"
+                                      << pluginText (savedAgain) << "\nwas\n" << pluginText (saved);
+}
+
+TEST_F (HostedPlugin, EditorOpensAndClosesThroughTheHost)
+{
+    if (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() == nullptr)
+        GTEST_SKIP() << "no display";
+
+    std::unique_ptr<juce::AudioProcessorEditor> editor (plugin->createEditorIfNeeded());
+    ASSERT_NE (editor, nullptr);
+    editor->addToDesktop (juce::ComponentPeer::windowHasTitleBar);
+    editor->setVisible (true);
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (200);
+
+    EXPECT_GT (editor->getWidth(), 0);
+    EXPECT_GT (editor->getHeight(), 0);
+
+    editor.reset();
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+    EXPECT_EQ (plugin->getActiveEditor(), nullptr);
+}

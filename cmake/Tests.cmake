@@ -8,6 +8,8 @@ target_include_directories(brackenvox_test_support PUBLIC ${CMAKE_SOURCE_DIR}/te
 brackenvox_warn_sources(${CMAKE_SOURCE_DIR}/tests/support/TestMain.cpp)
 
 # One test program per subsystem folder: tests/engine, tests/presets, tests/editor.
+# Programs that open windows share one X display, and keyboard focus is the display's: they take
+# the "display" lock so that no two of them run at once.
 function(brackenvox_add_unit_tests name folder)
     file(GLOB _sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/${folder}/*.cpp)
     if(NOT _sources)
@@ -17,13 +19,17 @@ function(brackenvox_add_unit_tests name folder)
     target_link_libraries(${name} PRIVATE brackenvox_test_support)
     target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests)
     brackenvox_warn_sources(${_sources})
+    set(_lock)
+    if(ARGN)
+        set(_lock RESOURCE_LOCK ${ARGN})
+    endif()
     gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
-        PROPERTIES LABELS ${folder})
+        PROPERTIES LABELS ${folder} ${_lock})
 endfunction()
 
 brackenvox_add_unit_tests(EngineTests engine)
 brackenvox_add_unit_tests(PresetTests presets)
-brackenvox_add_unit_tests(EditorTests editor)
+brackenvox_add_unit_tests(EditorTests editor display)
 
 # The host side: JUCE's VST3 hosting, built apart from the plug-in's code.
 file(GLOB BRACKENVOX_MODULE_TEST_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/module/*.cpp)
@@ -42,5 +48,5 @@ if(BRACKENVOX_MODULE_TEST_SOURCES)
     brackenvox_warn_sources(${BRACKENVOX_MODULE_TEST_SOURCES})
     add_dependencies(ModuleTests Brackenvox_VST3)
     gtest_discover_tests(ModuleTests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
-        PROPERTIES LABELS module)
+        PROPERTIES LABELS module RESOURCE_LOCK display)
 endif()

@@ -1,13 +1,108 @@
 #pragma once
 
+#include "editor/EditorLayout.h"
+#include "editor/SpriteKnobLookAndFeel.h"
+#include "editor/VuNeedle.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
-class BrackenvoxAudioProcessor;
+#include <memory>
+#include <vector>
 
-// Placeholder window until the artwork editor lands: the host's generic parameter view.
-class BrackenvoxAudioProcessorEditor : public juce::GenericAudioProcessorEditor
+class BrackenvoxAudioProcessor;
+class PresetManager;
+class PresetBar;
+
+// The plug-in's window: bitmap artwork drawn for a 2000 x 1000 design space and scaled to the
+// window, 21 sprite knobs, three drawn on/off switches, two VU needles, the documentation link and
+// the preset bar.
+class BrackenvoxAudioProcessorEditor : public juce::AudioProcessorEditor,
+                                       public juce::Timer
 {
 public:
     explicit BrackenvoxAudioProcessorEditor (BrackenvoxAudioProcessor& p);
     ~BrackenvoxAudioProcessorEditor() override;
+
+    void mouseMove (const juce::MouseEvent& e) override;
+    void mouseDown (const juce::MouseEvent& e) override;
+    void paint (juce::Graphics& g) override;
+    void resized() override;
+    void timerCallback() override;
+
+    // The maker's logo on the artwork; a click on it opens the documentation page.
+    static const juce::Rectangle<int> kDocsHotspot;
+    static constexpr const char* kDocumentationUrl = "https://velloran-audio.example/documentation";
+    // Everything else the artwork shows is handed to the preset bar in this colour.
+    static constexpr juce::uint32 kAccentColour = 0xff7b3faa;
+
+    // A design-space rectangle on a window of the given size: position and size scaled
+    // separately, each rounded to the nearest pixel with halves to the even neighbour.
+    static juce::Rectangle<int> mapDesignRect (juce::Rectangle<int> design, int width, int height) noexcept;
+
+    float getNeedleAngleLeft() const noexcept { return needleAngleL; }
+    float getNeedleAngleRight() const noexcept { return needleAngleR; }
+
+    struct KnobControl
+    {
+        std::unique_ptr<juce::Slider> slider;
+        std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment> attachment;
+        juce::Rectangle<int> designBounds;
+    };
+
+    struct ButtonControl
+    {
+        juce::String paramID;
+        juce::Rectangle<int> designBounds;
+        bool kind = false; // false: small on/off sprite; true: power sprite
+    };
+
+    const std::vector<KnobControl>& getKnobs() const noexcept { return knobs; }
+    const std::vector<ButtonControl>& getButtons() const noexcept { return buttons; }
+
+private:
+    void buildKnobs();
+    void buildButtons();
+    void setupPresets();
+    void drawButton (juce::Graphics& g, const ButtonControl& button) const;
+    void drawNeedle (juce::Graphics& g, float px, float py, float angle) const;
+    bool isPowerOn() const;
+
+    // Paint's two full-window layers, each scaled to the window once per size rather than in
+    // every paint; drawn 1:1 they give exactly the pixels of drawing the originals stretched.
+    struct ScaledLayers
+    {
+        juce::Image backgroundOn, backgroundOff, reflections;
+        juce::Rectangle<int> reflectionsArea; // the part of the window the glass covers
+        int width = 0, height = 0;
+    };
+    const juce::Image& scaledBackground (bool power) const;
+    const ScaledLayers& scaledLayers() const;
+
+    BrackenvoxAudioProcessor& audioProcessor;
+
+    SpriteKnobLookAndFeel bigKnobLook;
+    SpriteKnobLookAndFeel smallKnobLook;
+    SpriteKnobLookAndFeel threeWayKnobLook;
+    SpriteKnobLookAndFeel fourWayKnobLook;
+
+    std::vector<KnobControl> knobs;
+    std::vector<ButtonControl> buttons;
+
+    std::unique_ptr<PresetManager> presetManager;
+    std::unique_ptr<PresetBar> presetBar;
+
+    juce::Image bgOn;
+    juce::Image bgOff;
+    juce::Image reflections;
+    juce::Image needle;
+    juce::Image onOff144;
+    juce::Image onOff222;
+
+    bool sizeReady = false;
+    float needleAngleL = 0.0f;
+    float needleAngleR = 0.0f;
+
+    mutable ScaledLayers layers;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (BrackenvoxAudioProcessorEditor)
 };

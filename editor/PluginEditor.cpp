@@ -57,47 +57,6 @@ juce::Image loadImage ([[maybe_unused]] const char* data, [[maybe_unused]] int s
 
 juce::Rectangle<int> toRectangle (EditorLayout::DesignRect r) noexcept { return { r.x, r.y, r.w, r.h }; }
 
-// Stretches a whole-window layer over a fresh image of the window's size.
-juce::Image stretchedLayer (const juce::Image& source, int width, int height)
-{
-    if (! source.isValid())
-        return {};
-
-    juce::Image result (juce::Image::ARGB, width, height, true);
-    juce::Graphics g (result);
-    g.drawImage (source, juce::Rectangle<int> (width, height).toFloat(), juce::RectanglePlacement::stretchToFit, false);
-    return result;
-}
-
-// The smallest rectangle that holds every pixel of the image that is not fully transparent.
-juce::Rectangle<int> visibleArea (const juce::Image& image)
-{
-    if (! image.isValid())
-        return {};
-
-    const juce::Image::BitmapData pixels (image, juce::Image::BitmapData::readOnly);
-    int left = image.getWidth(), right = -1, top = image.getHeight(), bottom = -1;
-
-    for (int y = 0; y < image.getHeight(); ++y)
-    {
-        const auto* row = reinterpret_cast<const juce::PixelARGB*> (pixels.getLinePointer (y));
-        for (int x = 0; x < image.getWidth(); ++x)
-        {
-            if (row[x].getAlpha() != 0)
-            {
-                left = std::min (left, x);
-                right = std::max (right, x);
-                top = std::min (top, y);
-                bottom = std::max (bottom, y);
-            }
-        }
-    }
-
-    if (right < 0)
-        return {};
-
-    return { left, top, right - left + 1, bottom - top + 1 };
-}
 } // namespace
 
 const juce::Rectangle<int> BrackenvoxAudioProcessorEditor::kDocsHotspot = toRectangle (EditorLayout::kDocsHotspot);
@@ -282,37 +241,11 @@ bool BrackenvoxAudioProcessorEditor::isPowerOn() const
     return audioProcessor.apvts.getRawParameterValue (paramId (Power))->load() > 0.5f;
 }
 
-const BrackenvoxAudioProcessorEditor::ScaledLayers& BrackenvoxAudioProcessorEditor::scaledLayers() const
+const ScaledLayer& BrackenvoxAudioProcessorEditor::scaledLayer (ScaledLayer& layer, const juce::Image& source, bool opaque) const
 {
-    if (layers.width != getWidth() || layers.height != getHeight())
-    {
-        layers = {};
-        layers.width = getWidth();
-        layers.height = getHeight();
-        layers.reflections = stretchedLayer (reflections, getWidth(), getHeight());
-        // Only the glass over the meters is drawn. The area starts one fully transparent
-        // column early: the renderer blends the first pixel of each row at a slightly different
-        // opacity, and that pixel must be one that changes nothing.
-        layers.reflectionsArea = visibleArea (layers.reflections);
-        if (layers.reflectionsArea.getX() > 0)
-            layers.reflectionsArea.setLeft (layers.reflectionsArea.getX() - 1);
-
-        if (! layers.reflectionsArea.isEmpty())
-            layers.reflections = layers.reflections.getClippedImage (layers.reflectionsArea);
-    }
-
-    return layers;
-}
-
-const juce::Image& BrackenvoxAudioProcessorEditor::scaledBackground (bool power) const
-{
-    const auto& source = power ? bgOn : bgOff;
-    auto& scaled = power ? layers.backgroundOn : layers.backgroundOff;
-
-    if (! scaled.isValid())
-        scaled = stretchedLayer (source, layers.width, layers.height);
-
-    return scaled;
+    if (! layer.matches (getWidth(), getHeight()))
+        layer = ScaledLayer (source, getWidth(), getHeight(), opaque);
+    return layer;
 }
 
 void BrackenvoxAudioProcessorEditor::paint (juce::Graphics& g)
@@ -323,17 +256,14 @@ void BrackenvoxAudioProcessorEditor::paint (juce::Graphics& g)
     const auto& background = power ? bgOn : bgOff;
     const auto bounds = getLocalBounds().toFloat();
 
-    // The scaled layers hold the same pixels as the stretched originals only when the context
-    // draws 1:1; on a scaled display the originals are stretched straight onto it.
+    // The layers scaled once per size hold exactly the pixels of stretching the originals only
+    // when the context draws 1:1; on a scaled display the originals are stretched onto it.
     const bool oneToOne = g.getInternalContext().getPhysicalPixelScaleFactor() == 1.0f;
-
-    if (oneToOne)
-        scaledLayers();
 
     if (! background.isValid())
         g.fillAll (juce::Colour (kFallbackBackground));
     else if (oneToOne)
-        g.drawImageAt (scaledBackground (power), 0, 0);
+        scaledLayer (power ? scaledBgOn : scaledBgOff, background, true).draw (g);
     else
         g.drawImage (background, bounds, juce::RectanglePlacement::stretchToFit, false);
 
@@ -350,10 +280,10 @@ void BrackenvoxAudioProcessorEditor::paint (juce::Graphics& g)
     {
         g.setOpacity (kReflectionOpacity);
 
-        if (! oneToOne)
+        if (oneToOne)
+            scaledLayer (scaledReflections, reflections, false).draw (g);
+        else
             g.drawImage (reflections, bounds, juce::RectanglePlacement::stretchToFit, false);
-        else if (! layers.reflectionsArea.isEmpty())
-            g.drawImageAt (layers.reflections, layers.reflectionsArea.getX(), layers.reflectionsArea.getY());
 
         g.setOpacity (1.0f);
     }

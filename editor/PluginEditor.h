@@ -1,6 +1,7 @@
 #pragma once
 
 #include "editor/EditorLayout.h"
+#include "editor/ScaledLayer.h"
 #include "editor/SpriteKnobLookAndFeel.h"
 #include "editor/VuNeedle.h"
 
@@ -67,16 +68,8 @@ private:
     void drawNeedle (juce::Graphics& g, float px, float py, float angle) const;
     bool isPowerOn() const;
 
-    // Paint's two full-window layers, each scaled to the window once per size rather than in
-    // every paint; drawn 1:1 they give exactly the pixels of drawing the originals stretched.
-    struct ScaledLayers
-    {
-        juce::Image backgroundOn, backgroundOff, reflections;
-        juce::Rectangle<int> reflectionsArea; // the part of the window the glass covers
-        int width = 0, height = 0;
-    };
-    const juce::Image& scaledBackground (bool power) const;
-    const ScaledLayers& scaledLayers() const;
+    // Paint's whole-window layers, stretched once per window size instead of in every paint.
+    const ScaledLayer& scaledLayer (ScaledLayer& layer, const juce::Image& source, bool opaque) const;
 
     BrackenvoxAudioProcessor& audioProcessor;
 
@@ -102,7 +95,7 @@ private:
     float needleAngleL = 0.0f;
     float needleAngleR = 0.0f;
 
-    mutable ScaledLayers layers;
+    mutable ScaledLayer scaledBgOn, scaledBgOff, scaledReflections;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (BrackenvoxAudioProcessorEditor)
 };

@@ -56,7 +56,7 @@ inline constexpr float kKnobSweepDegrees = 270.0f;
 
 // Where the selector knobs point, one angle per position, degrees clockwise from upright.
 inline constexpr std::array<float, 3> kThreeWayAngles { -60.0f, 0.0f, 60.0f };
-inline constexpr std::array<float, 4> kFourWayAngles { -120.0f, -40.0f, 40.0f, 120.0f };
+inline constexpr std::array<float, 4> kFourWayAngles { -90.0f, -30.0f, 30.0f, 90.0f };
 
 struct KnobSpec
 {
@@ -124,21 +124,4 @@ inline constexpr int kOnOffPowerCell = 111; // on-off-222x111.png: two 111 x 111
 inline constexpr int kNeedleWidth = 27;
 inline constexpr int kNeedleHeight = 155;
 
-// The parameter whose name labels a knob or a switch.
-inline const ParameterSpec* findParameter (const char* id) noexcept
-{
-    for (const auto& p : kParameters)
-    {
-        const char* a = p.id;
-        const char* b = id;
-        while (*a != 0 && *a == *b)
-        {
-            ++a;
-            ++b;
-        }
-        if (*a == *b)
-            return &p;
-    }
-    return nullptr;
-}
 } // namespace EditorLayout

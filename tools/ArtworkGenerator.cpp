@@ -515,9 +515,6 @@ void drawMeter (Graphics& g, const Meter& m, bool lit)
     g.drawText ("dBFS", Rectangle<float> (120.0f, 18.0f).withCentre ({ m.pivot.x, m.pivot.y - 48.0f }), juce::Justification::centred, false);
     g.setFont (Fonts::make (f.sansBold, 18.0f));
     g.drawText (m.legend, Rectangle<float> (30.0f, 22.0f).withCentre ({ m.face.getX() + 26.0f, m.face.getBottom() - 22.0f }), juce::Justification::centred, false);
-    g.setColour (red);
-    g.setFont (Fonts::make (f.sansBold, 13.0f, 0.1f));
-    g.drawText ("PEAK", Rectangle<float> (60.0f, 18.0f).withCentre ({ m.face.getRight() - 40.0f, m.face.getBottom() - 22.0f }), juce::Justification::centred, false);
 
     // The pivot cover: a black dome that hides the needle's foot.
     Path cover;
@@ -543,6 +540,15 @@ void drawMeter (Graphics& g, const Meter& m, bool lit)
 //==============================================================================
 // Labels and marks around the controls.
 Rectangle<float> toFloatRect (DesignRect r) { return Rectangle<int> (r.x, r.y, r.w, r.h).toFloat(); }
+
+// The parameter whose name labels a knob or a switch.
+const ParameterSpec* findParameter (const char* id) noexcept
+{
+    for (const auto& p : kParameters)
+        if (juce::String (p.id) == id)
+            return &p;
+    return nullptr;
+}
 
 juce::String nameOf (const char* paramID)
 {
@@ -607,11 +613,13 @@ enum class LabelSide { Above, Below, Right };
 // The side of each control its name is printed on; everything else follows from the tables.
 LabelSide labelSide (const char* paramID, bool isButton, int look)
 {
-    if (isButton || look == ThreeWaySwitch || look == FourWaySwitch)
+    // The de-esser switch sits alone under the tone knob, with its column's seam close on the right.
+    if (isButton)
+        return juce::String (paramID) == paramId (DeEsser) ? LabelSide::Below : LabelSide::Right;
+    if (look == ThreeWaySwitch || look == FourWaySwitch)
         return LabelSide::Below;
     if (look == BigKnob)
         return LabelSide::Above;
-    juce::ignoreUnused (paramID);
     return LabelSide::Right;
 }
 
@@ -657,7 +665,7 @@ void drawLabel (Graphics& g, const juce::String& name, Rectangle<float> control,
 // glow and the pilot lamp.
 constexpr float kUpperBottom = 478.0f; // the seam between the meter section and the knob section
 
-Rectangle<float> lowerPanel() { return { 22.0f, kUpperBottom + 14.0f, 1956.0f, 1000.0f - kUpperBottom - 36.0f }; }
+Rectangle<float> lowerPanel() { return { 22.0f, kUpperBottom + 14.0f, 1956.0f, 1000.0f - kUpperBottom - 24.0f }; }
 
 // Column seams of the knob section: halfway between neighbouring big knobs.
 std::vector<float> columnSeams()
@@ -847,7 +855,7 @@ Image background (bool lit)
         }
 
         // Screws in the corners of the plate.
-        for (auto p : { Point<float> (40.0f, 98.0f), Point<float> (W - 40.0f, 98.0f), Point<float> (40.0f, H - 40.0f), Point<float> (W - 40.0f, H - 40.0f) })
+        for (auto p : { Point<float> (40.0f, 98.0f), Point<float> (W - 40.0f, 98.0f), Point<float> (42.0f, H - 30.0f), Point<float> (W - 42.0f, H - 30.0f) })
             drawScrew (g, p, 9.0f, 0.4f + p.x * 0.001f);
 
         drawLogo (g, lit);
@@ -869,7 +877,7 @@ Image background (bool lit)
                 drawSelectorMarks (g, r, kFourWayAngles, *param);
             else
                 drawTickRing (g, r, 11);
-            drawLabel (g, nameOf (k.paramID), r.expanded (k.look == BigKnob ? 0.0f : 0.0f), labelSide (k.paramID, false, k.look), k.look == BigKnob);
+            drawLabel (g, nameOf (k.paramID), r, labelSide (k.paramID, false, k.look), k.look == BigKnob);
         }
 
         // The two small switches: a socket and the name below.
@@ -879,7 +887,7 @@ Image background (bool lit)
                 continue;
             const auto r = toFloatRect (b.rect());
             drawKnobSocket (g, r);
-            drawLabel (g, nameOf (b.paramID), r, LabelSide::Below, false);
+            drawLabel (g, nameOf (b.paramID), r, labelSide (b.paramID, true, -1), false);
         }
     });
 }

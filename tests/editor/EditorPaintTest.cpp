@@ -7,12 +7,9 @@ namespace
 {
 // The plain recipe: background stretched over the window (or the dark fill), both needles,
 // the glass at half opacity stretched over the window, then the three buttons.
-juce::Image referencePaint (const BrackenvoxAudioProcessorEditor& ed, BrackenvoxAudioProcessor& proc, juce::Point<int> origin)
+void referencePaint (juce::Graphics& g, const BrackenvoxAudioProcessorEditor& ed, BrackenvoxAudioProcessor& proc)
 {
     const int W = ed.getWidth(), H = ed.getHeight();
-    juce::Image image (juce::Image::ARGB, W + origin.x, H + origin.y, true, juce::SoftwareImageType());
-    juce::Graphics g (image);
-    g.setOrigin (origin);
 
     const bool power = proc.apvts.getRawParameterValue ("power")->load() > 0.5f;
     const auto bounds = juce::Rectangle<int> (W, H).toFloat();
@@ -42,17 +39,32 @@ juce::Image referencePaint (const BrackenvoxAudioProcessorEditor& ed, Brackenvox
         const auto r = BrackenvoxAudioProcessorEditor::mapDesignRect (b.designBounds, W, H);
         g.drawImage (sprite, r.getX(), r.getY(), r.getWidth(), r.getHeight(), sx, 0, half, sprite.getHeight(), false);
     }
+}
+
+// The editor's size plus an offset, painted by `painter` through a context moved by the offset
+// and scaled by `scale`.
+template <typename Painter>
+juce::Image render (const BrackenvoxAudioProcessorEditor& ed, juce::Point<int> origin, float scale, Painter&& painter)
+{
+    juce::Image image (juce::Image::ARGB, juce::roundToInt ((float) ed.getWidth() * scale) + origin.x,
+                       juce::roundToInt ((float) ed.getHeight() * scale) + origin.y, true, juce::SoftwareImageType());
+    juce::Graphics g (image);
+    g.setOrigin (origin);
+    g.addTransform (juce::AffineTransform::scale (scale));
+    painter (g);
     return image;
 }
 
-juce::Image editorPaint (BrackenvoxAudioProcessorEditor& ed, juce::Point<int> origin)
+juce::Image referencePaint (const BrackenvoxAudioProcessorEditor& ed, BrackenvoxAudioProcessor& proc, juce::Point<int> origin, float scale = 1.0f)
 {
-    juce::Image image (juce::Image::ARGB, ed.getWidth() + origin.x, ed.getHeight() + origin.y, true, juce::SoftwareImageType());
-    juce::Graphics g (image);
-    g.setOrigin (origin);
-    ed.paint (g);
-    return image;
+    return render (ed, origin, scale, [&] (juce::Graphics& g) { referencePaint (g, ed, proc); });
 }
+
+juce::Image editorPaint (BrackenvoxAudioProcessorEditor& ed, juce::Point<int> origin, float scale = 1.0f)
+{
+    return render (ed, origin, scale, [&] (juce::Graphics& g) { ed.paint (g); });
+}
+
 } // namespace
 
 class EditorPaintTest : public EditorFixture
@@ -101,6 +113,20 @@ TEST_F (EditorPaintTest, PaintGivesExactlyThePixelsOfStretchingEveryLayerInEvery
             << "after resizing from " << c.width << " to 1200";
         TearDown();
     }
+}
+
+TEST_F (EditorPaintTest, OnAScaledDisplayTheOriginalLayersAreStretchedOntoIt)
+{
+    auto& ed = open (1000);
+    processor->meterLeft = 0.3f;
+    for (int i = 0; i < 10; ++i)
+        ed.timerCallback();
+
+    // A display with 1.5 or 2 device pixels per window pixel: the layers scaled for the window's
+    // own size would be the wrong pixels, so the originals go straight onto the display.
+    for (const float scale : { 2.0f, 1.5f })
+        EXPECT_EQ (countDifferentPixels (editorPaint (ed, {}, scale), referencePaint (ed, *processor, {}, scale)), 0)
+            << "at display scale " << scale;
 }
 
 TEST_F (EditorPaintTest, AllImagesDecodeWithTheirSizesAndFormats)

@@ -44,19 +44,15 @@ constexpr float kNeedleRepaintThreshold = 0.0001f;
 constexpr float kReflectionOpacity = 0.5f;
 constexpr juce::uint32 kFallbackBackground = 0xff0a0a0a;
 
-juce::Image loadImage ([[maybe_unused]] const char* data, [[maybe_unused]] int size)
-{
-    return juce::ImageCache::getFromMemory (data, size);
-}
-
+// The embedded images, decoded through the framework's image cache so that every open window
+// shares one decoded copy.
 #if BRACKENVOX_HAS_BINARY_DATA
- #define BRACKENVOX_IMAGE(name) loadImage (BinaryData::name, BinaryData::name##Size)
+ #define BRACKENVOX_IMAGE(name) juce::ImageCache::getFromMemory (BinaryData::name, BinaryData::name##Size)
 #else
  #define BRACKENVOX_IMAGE(name) juce::Image()
 #endif
 
 juce::Rectangle<int> toRectangle (EditorLayout::DesignRect r) noexcept { return { r.x, r.y, r.w, r.h }; }
-
 } // namespace
 
 const juce::Rectangle<int> BrackenvoxAudioProcessorEditor::kDocsHotspot = toRectangle (EditorLayout::kDocsHotspot);

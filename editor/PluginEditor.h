@@ -33,7 +33,7 @@ public:
     // The maker's logo on the artwork; a click on it opens the documentation page.
     static const juce::Rectangle<int> kDocsHotspot;
     static constexpr const char* kDocumentationUrl = "https://velloran-audio.example/documentation";
-    // Everything else the artwork shows is handed to the preset bar in this colour.
+    // The accent colour, handed to the preset bar and its menu.
     static constexpr juce::uint32 kAccentColour = 0xff7b3faa;
 
     // A design-space rectangle on a window of the given size: position and size scaled

@@ -32,7 +32,8 @@ public:
 
     // The maker's logo on the artwork; a click on it opens the documentation page.
     static const juce::Rectangle<int> kDocsHotspot;
-    static constexpr const char* kDocumentationUrl = "https://velloran-audio.example/documentation";
+    // The maker's documentation page, on the web address the build gives the maker.
+    static constexpr const char* kDocumentationUrl = JucePlugin_ManufacturerWebsite "/documentation";
     // The accent colour, handed to the preset bar and its menu.
     static constexpr juce::uint32 kAccentColour = 0xff7b3faa;
 

@@ -196,3 +196,8 @@ TEST_F (DrawnButtonsTest, SpritesShowTheirOnAndOffHalvesAndPowerSwapsTheBackgrou
     const auto unlit = averageColour (renderEditor (false), meterWindow);
     EXPECT_GT (lit.getBrightness(), unlit.getBrightness() + 0.15f) << "power off should show the unlit background";
 }
+
+TEST (DocumentationLink, IsASecurePageOfTheMakerAtDocumentation)
+{
+    EXPECT_STREQ (BrackenvoxAudioProcessorEditor::kDocumentationUrl, "https://velloran-audio.example/documentation");
+}

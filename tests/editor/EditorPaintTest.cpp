@@ -163,6 +163,22 @@ TEST_F (EditorPaintTest, AllImagesDecodeWithTheirSizesAndFormats)
     EXPECT_GT (needle.getPixelAt (13, 154).getAlpha(), 200) << "the needle's foot is at the middle of the bottom edge";
     EXPECT_GT (needle.getPixelAt (13, 20).getAlpha(), 200) << "the needle stands upright";
     EXPECT_EQ (needle.getPixelAt (0, 20).getAlpha(), 0);
+    // The switch sprites keep their frame order: the small one off | on, the power one on | off.
+    // A lit frame glows, so its middle is brighter than the unlit one's.
+    auto brightness = [] (const juce::Image& sprite, bool leftHalf) {
+        const int half = sprite.getWidth() / 2;
+        const auto area = juce::Rectangle<int> (leftHalf ? 0 : half, 0, half, sprite.getHeight()).reduced (half / 3);
+        float sum = 0.0f;
+        for (int y = area.getY(); y < area.getBottom(); ++y)
+            for (int x = area.getX(); x < area.getRight(); ++x)
+                sum += sprite.getPixelAt (x, y).getBrightness();
+        return sum / (float) (area.getWidth() * area.getHeight());
+    };
+    const auto small = resourceImage ("onoff144x72_png");
+    const auto power = resourceImage ("onoff222x111_png");
+    EXPECT_GT (brightness (small, false), brightness (small, true) + 0.05f) << "on-off-144x72.png: the right frame is the lit one";
+    EXPECT_GT (brightness (power, true), brightness (power, false) + 0.05f) << "on-off-222x111.png: the left frame is the lit one";
+
     // The glass layer is mostly transparent.
     const auto glass = resourceImage ("reflectionslayer_png");
     EXPECT_EQ (glass.getPixelAt (100, 800).getAlpha(), 0);

@@ -6,6 +6,10 @@ if(BRACKENVOX_ARTWORK_SOURCES)
         JUCE_WEB_BROWSER=0 JUCE_USE_CURL=0 JUCE_STANDALONE_APPLICATION=0 JUCE_DISPLAY_SPLASH_SCREEN=0)
     target_include_directories(ArtworkGenerator PRIVATE ${CMAKE_SOURCE_DIR})
     target_link_libraries(ArtworkGenerator PRIVATE juce::juce_gui_basics juce::juce_recommended_config_flags)
+    if(TARGET juce::pkgconfig_JUCE_IMG_LINUX_DEPS)
+        # JUCE's PNG and JPEG code uses the system's libpng and libjpeg here.
+        target_link_libraries(ArtworkGenerator PRIVATE juce::pkgconfig_JUCE_IMG_LINUX_DEPS)
+    endif()
     brackenvox_warn_sources(${BRACKENVOX_ARTWORK_SOURCES})
     add_custom_target(artwork
         COMMAND ArtworkGenerator ${CMAKE_SOURCE_DIR}/resources

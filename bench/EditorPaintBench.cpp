@@ -54,19 +54,3 @@ void BM_EditorFacePaint (benchmark::State& state) { fullPaint (state, false); }
 
 BENCHMARK (BM_EditorFullPaint)->Arg (1000)->Arg (2000)->Unit (benchmark::kMillisecond);
 BENCHMARK (BM_EditorFacePaint)->Arg (1000)->Arg (2000)->Unit (benchmark::kMillisecond);
-
-int main (int argc, char** argv)
-{
-    // The editor stores its window width in the user's settings file: keep the benchmark away
-    // from the real one.
-    const auto home = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("brackenvox-bench-home", "", false);
-    home.createDirectory();
-    setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);
-    setenv ("XDG_CONFIG_HOME", home.getChildFile (".config").getFullPathName().toRawUTF8(), 1);
-
-    benchmark::Initialize (&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    home.deleteRecursively();
-    return 0;
-}

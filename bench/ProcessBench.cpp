@@ -233,27 +233,3 @@ BENCHMARK (Stage_SlapDelay);
 BENCHMARK (Stage_ShortReverb);
 BENCHMARK (Stage_OutputLimiter);
 } // namespace
-
-int main (int argc, char** argv)
-{
-    // The processor opens its settings file: keep it away from the real home folder.
-    const auto home = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                          .getChildFile ("brackenvox-bench-home")
-                          .getNonexistentChildFile ("run", "", false);
-    home.createDirectory();
-    setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);
-    setenv ("XDG_CONFIG_HOME", home.getChildFile (".config").getFullPathName().toRawUTF8(), 1);
-
-    int result = 0;
-    {
-        juce::ScopedJuceInitialiser_GUI juce;
-        benchmark::Initialize (&argc, argv);
-        if (benchmark::ReportUnrecognizedArguments (argc, argv))
-            result = 1;
-        else
-            benchmark::RunSpecifiedBenchmarks();
-        benchmark::Shutdown();
-    }
-    home.deleteRecursively();
-    return result;
-}

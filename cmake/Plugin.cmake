@@ -28,13 +28,10 @@ target_include_directories(Brackenvox PUBLIC ${CMAKE_SOURCE_DIR})
 # The ten images, compiled in as BinaryData::<name>.
 file(GLOB BRACKENVOX_IMAGES CONFIGURE_DEPENDS
     ${CMAKE_SOURCE_DIR}/resources/*.png ${CMAKE_SOURCE_DIR}/resources/*.jpg)
-if(BRACKENVOX_IMAGES)
-    juce_add_binary_data(BrackenvoxBinaryData HEADER_NAME BinaryData.h NAMESPACE BinaryData
-        SOURCES ${BRACKENVOX_IMAGES})
-    set_target_properties(BrackenvoxBinaryData PROPERTIES POSITION_INDEPENDENT_CODE ON)
-    target_link_libraries(Brackenvox PRIVATE BrackenvoxBinaryData)
-    target_compile_definitions(Brackenvox PUBLIC BRACKENVOX_HAS_BINARY_DATA=1)
-endif()
+juce_add_binary_data(BrackenvoxBinaryData HEADER_NAME BinaryData.h NAMESPACE BinaryData
+    SOURCES ${BRACKENVOX_IMAGES})
+set_target_properties(BrackenvoxBinaryData PROPERTIES POSITION_INDEPENDENT_CODE ON)
+target_link_libraries(Brackenvox PRIVATE BrackenvoxBinaryData)
 
 target_compile_definitions(Brackenvox
     PUBLIC

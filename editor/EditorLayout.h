@@ -2,6 +2,8 @@
 
 #include "engine/ParameterSpec.h"
 
+#include <juce_graphics/juce_graphics.h>
+
 #include <array>
 
 // Where everything sits on the plug-in's face. All positions are in the 2000 x 1000 design
@@ -107,6 +109,17 @@ inline constexpr std::array<ButtonSpec, 3> kButtons { {
     { paramId (DeEsser),  609,  796, 72,  72,  false },
     { paramId (Power),    1660, 244, 111, 111, true },
 } };
+
+// A design rectangle on a window of the given size: position and size are scaled separately
+// (width / 2000 and height / 1000, in single precision) and rounded to the nearest pixel, ties to
+// the even one.
+inline juce::Rectangle<int> mapToWindow (DesignRect r, int width, int height) noexcept
+{
+    const float sx = static_cast<float> (width) / static_cast<float> (kDesignWidth);
+    const float sy = static_cast<float> (height) / static_cast<float> (kDesignHeight);
+    return { juce::roundToInt (static_cast<float> (r.x) * sx), juce::roundToInt (static_cast<float> (r.y) * sy),
+             juce::roundToInt (static_cast<float> (r.w) * sx), juce::roundToInt (static_cast<float> (r.h) * sy) };
+}
 
 // The maker's logo: a click opens the documentation page.
 inline constexpr DesignRect kDocsHotspot { 289, 373, 136, 32 };

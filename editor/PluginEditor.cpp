@@ -2,30 +2,11 @@
 
 #include "engine/PluginProcessor.h"
 
-#if __has_include("presets/PresetManager.h")
- #include "presets/PresetManager.h"
- #include "presets/FactoryPresets.h"
- #define BRACKENVOX_HAS_PRESETS 1
-#else
-class PresetManager
-{
-};
- #define BRACKENVOX_HAS_PRESETS 0
-#endif
+#include "editor/PresetBar.h"
+#include "presets/FactoryPresets.h"
+#include "presets/PresetManager.h"
 
-#if __has_include("editor/PresetBar.h")
- #include "editor/PresetBar.h"
- #define BRACKENVOX_HAS_PRESET_BAR BRACKENVOX_HAS_PRESETS
-#else
-class PresetBar : public juce::Component
-{
-};
- #define BRACKENVOX_HAS_PRESET_BAR 0
-#endif
-
-#if BRACKENVOX_HAS_BINARY_DATA
- #include "BinaryData.h"
-#endif
+#include "BinaryData.h"
 
 namespace
 {
@@ -46,11 +27,7 @@ constexpr juce::uint32 kFallbackBackground = 0xff0a0a0a;
 
 // The embedded images, decoded through the framework's image cache so that every open window
 // shares one decoded copy.
-#if BRACKENVOX_HAS_BINARY_DATA
- #define BRACKENVOX_IMAGE(name) juce::ImageCache::getFromMemory (BinaryData::name, BinaryData::name##Size)
-#else
- #define BRACKENVOX_IMAGE(name) juce::Image()
-#endif
+#define BRACKENVOX_IMAGE(name) juce::ImageCache::getFromMemory (BinaryData::name, BinaryData::name##Size)
 
 juce::Rectangle<int> toRectangle (EditorLayout::DesignRect r) noexcept { return { r.x, r.y, r.w, r.h }; }
 } // namespace
@@ -59,13 +36,7 @@ const juce::Rectangle<int> BrackenvoxAudioProcessorEditor::kDocsHotspot = toRect
 
 juce::Rectangle<int> BrackenvoxAudioProcessorEditor::mapDesignRect (juce::Rectangle<int> design, int width, int height) noexcept
 {
-    const float sx = static_cast<float> (width) / static_cast<float> (EditorLayout::kDesignWidth);
-    const float sy = static_cast<float> (height) / static_cast<float> (EditorLayout::kDesignHeight);
-
-    return { juce::roundToInt (static_cast<float> (design.getX()) * sx),
-             juce::roundToInt (static_cast<float> (design.getY()) * sy),
-             juce::roundToInt (static_cast<float> (design.getWidth()) * sx),
-             juce::roundToInt (static_cast<float> (design.getHeight()) * sy) };
+    return EditorLayout::mapToWindow ({ design.getX(), design.getY(), design.getWidth(), design.getHeight() }, width, height);
 }
 
 //==============================================================================
@@ -169,22 +140,18 @@ void BrackenvoxAudioProcessorEditor::buildButtons()
 // the stored one again without applying anything.
 void BrackenvoxAudioProcessorEditor::setupPresets()
 {
-#if BRACKENVOX_HAS_PRESETS
     presetManager = std::make_unique<PresetManager> (audioProcessor.apvts, "Brackenvox");
     FactoryPresets::registerAll (*presetManager);
 
-    const auto storedName = audioProcessor.apvts.state.getProperty ("currentPreset", {}).toString();
+    const auto storedName = audioProcessor.apvts.state.getProperty (PresetManager::kCurrentPresetProperty, {}).toString();
 
     if (storedName.isEmpty())
         presetManager->loadPreset (0);
     else
         presetManager->restoreFromState();
 
- #if BRACKENVOX_HAS_PRESET_BAR
     presetBar = std::make_unique<PresetBar> (*presetManager, juce::Colour (kAccentColour));
     addAndMakeVisible (*presetBar);
- #endif
-#endif
 }
 
 //==============================================================================
@@ -197,7 +164,7 @@ void BrackenvoxAudioProcessorEditor::resized()
         knob.slider->setBounds (mapDesignRect (knob.designBounds, getWidth(), getHeight()));
 
     if (presetBar != nullptr)
-        presetBar->setBounds (mapDesignRect (toRectangle (EditorLayout::kPresetBarArea), getWidth(), getHeight()));
+        presetBar->setBounds (PresetBar::boundsInEditor (getWidth(), getHeight()));
 }
 
 //==============================================================================

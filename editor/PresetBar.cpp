@@ -1,5 +1,7 @@
 #include "editor/PresetBar.h"
 
+#include "editor/EditorLayout.h"
+
 #include "presets/PresetManager.h"
 
 namespace
@@ -33,9 +35,8 @@ constexpr std::array<ButtonSpec, 8> kButtons { {
     { PresetBar::Export, "EXPORT", 88.0f, Spacing::gap },
 } };
 
-// The bar's artwork rectangle in the 2000 x 1000 design space, and the width its layout is drawn for.
-constexpr float kDesignX = 17.0f, kDesignY = 13.0f, kDesignWidth = 1968.0f, kDesignHeight = 52.0f;
-constexpr float kLayoutWidth = 1968.0f;
+// The width the bar's layout is drawn for: its width in the 2000 x 1000 design space.
+constexpr auto kLayoutWidth = static_cast<float> (EditorLayout::kPresetBarArea.w);
 
 constexpr float kPad = 8.0f, kGap = 5.0f, kBigGap = 18.0f, kListWidth = 620.0f;
 
@@ -93,10 +94,7 @@ PresetBar::~PresetBar()
 
 juce::Rectangle<int> PresetBar::boundsInEditor (int editorWidth, int editorHeight)
 {
-    const auto sx = static_cast<float> (editorWidth) / 2000.0f;
-    const auto sy = static_cast<float> (editorHeight) / 1000.0f;
-    return { juce::roundToInt (kDesignX * sx), juce::roundToInt (kDesignY * sy),
-             juce::roundToInt (kDesignWidth * sx), juce::roundToInt (kDesignHeight * sy) };
+    return EditorLayout::mapToWindow (EditorLayout::kPresetBarArea, editorWidth, editorHeight);
 }
 
 //==============================================================================

@@ -1,9 +1,9 @@
 // What opening the window does with the presets: a state that names no current preset gets the
 // first factory preset; a state that names one keeps every parameter as it is; the preset bar
-// lies across the top of the window at every size. (Built once the preset code is present.)
+// lies across the top of the window at every size.
 #include "EditorFixture.h"
 
-#if __has_include("presets/PresetManager.h")
+#include "editor/PresetBar.h"
 
 namespace
 {
@@ -55,8 +55,6 @@ TEST_F (EditorPresetSetupTest, AStoredPresetNameLeavesEveryParameterAsItIs)
     }
 }
 
- #if __has_include("editor/PresetBar.h")
-  #include "editor/PresetBar.h"
 
 TEST_F (EditorPresetSetupTest, ThePresetBarLiesAboveTheKnobsAcrossTheTop)
 {
@@ -93,5 +91,4 @@ TEST_F (EditorPresetSetupTest, ThePresetBarLiesAboveTheKnobsAcrossTheTop)
         TearDown();
     }
 }
- #endif
-#endif
+

@@ -442,21 +442,43 @@ TEST_F (HostedPlugin, StateRestoresIntoAFreshInstanceAndSavesTheSameBytes)
                                       << pluginText (savedAgain) << "\nwas\n" << pluginText (saved);
 }
 
-TEST_F (HostedPlugin, EditorOpensAndClosesThroughTheHost)
+TEST_F (HostedPlugin, EditorOpensResizesAndClosesThroughTheHost)
 {
     if (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() == nullptr)
         GTEST_SKIP() << "no display";
 
-    std::unique_ptr<juce::AudioProcessorEditor> editor (plugin->createEditorIfNeeded());
-    ASSERT_NE (editor, nullptr);
-    editor->addToDesktop (juce::ComponentPeer::windowHasTitleBar);
-    editor->setVisible (true);
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (200);
+    const auto openEditor = [this]
+    {
+        std::unique_ptr<juce::AudioProcessorEditor> editor (plugin->createEditorIfNeeded());
+        if (editor != nullptr)
+        {
+            editor->addToDesktop (juce::ComponentPeer::windowHasTitleBar);
+            editor->setVisible (true);
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (200);
+        }
+        return editor;
+    };
 
-    EXPECT_GT (editor->getWidth(), 0);
-    EXPECT_GT (editor->getHeight(), 0);
+    auto editor = openEditor();
+    ASSERT_NE (editor, nullptr);
+    EXPECT_EQ (editor->getBounds().getWidth(), 1000) << "a first opening is 1000 x 500";
+    EXPECT_EQ (editor->getHeight(), 500);
+
+    // The host drags the corner.
+    editor->setSize (1500, 750);
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (100);
+    EXPECT_EQ (editor->getWidth(), 1500);
+    EXPECT_EQ (editor->getHeight(), 750);
 
     editor.reset();
     juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
     EXPECT_EQ (plugin->getActiveEditor(), nullptr);
+
+    // The next opening remembers the width.
+    editor = openEditor();
+    ASSERT_NE (editor, nullptr);
+    EXPECT_EQ (editor->getWidth(), 1500);
+    EXPECT_EQ (editor->getHeight(), 750);
+    editor.reset();
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
 }

@@ -4,6 +4,7 @@
 // processed per second of CPU).
 #include "engine/ParameterSpec.h"
 #include "engine/PluginProcessor.h"
+#include "presets/FactoryPresets.h"
 
 #include <benchmark/benchmark.h>
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -17,30 +18,9 @@ namespace
 {
 constexpr double kRate = 48000.0;
 
-struct Setting
-{
-    Param param;
-    float value;
-    bool normalised; // switches and choices are given normalised, everything else in its own units
-};
-
-// The settings of the factory preset "Final Boss Vocal".
-constexpr Setting kFinalBossVocal[] = {
-    { InputGain, 0.0f, false },      { Gate, 0.2f, false },           { Hpf, 100.0f, false },
-    { CompThreshold, 0.65f, false }, { CompAttack, 0.004f, false },   { CompKnee, 1.0f, true },
-    { Tone, 0.6f, false },           { DeEsser, 1.0f, true },         { Saturation, 0.66f, false },
-    { GrindTone, 0.6f, false },      { GrindMode, 1.0f, true },       { Schtack, 0.552f, false },
-    { Humanize, 0.912f, false },     { Widen, 0.856f, false },        { Schlapp, 0.336f, false },
-    { DelayTime, 0.1f, false },      { DelayFeedback, 0.15f, false }, { ReverbAmount, 0.45f, false },
-    { ReverbRoom, 0.5f, true },      { ReverbDuck, 0.35f, false },    { OutputLevel, 0.0f, false },
-    { Limiter, 0.7f, false },        { Ceiling, -0.3f, false },       { Power, 1.0f, true },
-};
-
 void applyFinalBossVocal (BrackenvoxAudioProcessor& processor)
 {
-    for (const auto& s : kFinalBossVocal)
-        if (auto* parameter = processor.apvts.getParameter (paramId (s.param)))
-            parameter->setValueNotifyingHost (s.normalised ? s.value : parameter->convertTo0to1 (s.value));
+    FactoryPresets::apply (processor.apvts, FactoryPresets::kPresets[10]);
 }
 
 // A second of a vocal-like stereo signal: two tones, noise from a fixed generator, a level swell.

@@ -1,5 +1,7 @@
 #include "presets/PresetManager.h"
 
+#include "presets/ParameterStateHost.h"
+
 namespace
 {
 constexpr int kFileBufferSize = 16384;
@@ -25,69 +27,37 @@ bool writeDocument (const juce::XmlElement& document, const juce::File& file)
     return true;
 }
 
-// A stand-in processor whose parameter state mirrors another one: same state type, same
-// parameters with the same ranges and choices, same tree. A factory preset applied here gives
-// the document it would give on the real state, while the real parameters (and the audio the
-// host hears) stay untouched.
-class MirrorProcessor final : public juce::AudioProcessor
+// The layout of another parameter state: the same parameters with the same ranges and choices.
+// A factory preset applied to a copy built from it gives the document it would give on the real
+// state, while the real parameters (and the audio the host hears) stay untouched.
+juce::AudioProcessorValueTreeState::ParameterLayout mirrorLayout (juce::AudioProcessor& processor)
 {
-public:
-    explicit MirrorProcessor (juce::AudioProcessorValueTreeState& original)
-        : parameters (*this, nullptr, original.state.getType(), mirrorLayout (original.processor))
+    juce::AudioProcessorValueTreeState::ParameterLayout layout;
+
+    for (auto* parameter : processor.getParameters())
     {
-        parameters.replaceState (original.copyState());
+        auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter);
+        if (ranged == nullptr)
+            continue;
+
+        const juce::ParameterID id { ranged->paramID, ranged->getVersionHint() };
+        const auto defaultValue = ranged->convertFrom0to1 (ranged->getDefaultValue());
+
+        if (auto* choice = dynamic_cast<juce::AudioParameterChoice*> (ranged))
+            layout.add (std::make_unique<juce::AudioParameterChoice> (id, choice->name, choice->choices,
+                                                                      juce::roundToInt (defaultValue)));
+        else if (auto* toggle = dynamic_cast<juce::AudioParameterBool*> (ranged))
+            layout.add (std::make_unique<juce::AudioParameterBool> (id, toggle->name, defaultValue >= 0.5f));
+        else if (auto* integer = dynamic_cast<juce::AudioParameterInt*> (ranged))
+            layout.add (std::make_unique<juce::AudioParameterInt> (id, integer->name, integer->getRange().getStart(),
+                                                                   integer->getRange().getEnd(),
+                                                                   juce::roundToInt (defaultValue)));
+        else if (auto* floating = dynamic_cast<juce::AudioParameterFloat*> (ranged))
+            layout.add (std::make_unique<juce::AudioParameterFloat> (id, floating->name, floating->range, defaultValue));
     }
 
-    juce::AudioProcessorValueTreeState parameters;
-
-    const juce::String getName() const override { return {}; }
-    void prepareToPlay (double, int) override {}
-    void releaseResources() override {}
-    void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
-    using juce::AudioProcessor::processBlock;
-    double getTailLengthSeconds() const override { return 0.0; }
-    bool acceptsMidi() const override { return false; }
-    bool producesMidi() const override { return false; }
-    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
-    bool hasEditor() const override { return false; }
-    int getNumPrograms() override { return 1; }
-    int getCurrentProgram() override { return 0; }
-    void setCurrentProgram (int) override {}
-    const juce::String getProgramName (int) override { return {}; }
-    void changeProgramName (int, const juce::String&) override {}
-    void getStateInformation (juce::MemoryBlock&) override {}
-    void setStateInformation (const void*, int) override {}
-
-private:
-    static juce::AudioProcessorValueTreeState::ParameterLayout mirrorLayout (juce::AudioProcessor& processor)
-    {
-        juce::AudioProcessorValueTreeState::ParameterLayout layout;
-
-        for (auto* parameter : processor.getParameters())
-        {
-            auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter);
-            if (ranged == nullptr)
-                continue;
-
-            const juce::ParameterID id { ranged->paramID, ranged->getVersionHint() };
-            const auto defaultValue = ranged->convertFrom0to1 (ranged->getDefaultValue());
-
-            if (auto* choice = dynamic_cast<juce::AudioParameterChoice*> (ranged))
-                layout.add (std::make_unique<juce::AudioParameterChoice> (id, choice->name, choice->choices,
-                                                                          juce::roundToInt (defaultValue)));
-            else if (auto* toggle = dynamic_cast<juce::AudioParameterBool*> (ranged))
-                layout.add (std::make_unique<juce::AudioParameterBool> (id, toggle->name, defaultValue >= 0.5f));
-            else if (auto* integer = dynamic_cast<juce::AudioParameterInt*> (ranged))
-                layout.add (std::make_unique<juce::AudioParameterInt> (id, integer->name, integer->getRange().getStart(),
-                                                                       integer->getRange().getEnd(),
-                                                                       juce::roundToInt (defaultValue)));
-            else if (auto* floating = dynamic_cast<juce::AudioParameterFloat*> (ranged))
-                layout.add (std::make_unique<juce::AudioParameterFloat> (id, floating->name, floating->range, defaultValue));
-        }
-
-        return layout;
-    }
-};
+    return layout;
+}
 } // namespace
 
 PresetManager::PresetManager (juce::AudioProcessorValueTreeState& state, const juce::String& name)
@@ -369,7 +339,8 @@ void PresetManager::saveUserFile()
 //==============================================================================
 juce::String PresetManager::factoryStateXml (int index) const
 {
-    MirrorProcessor mirror (apvts);
+    ParameterStateHost mirror (apvts.state.getType(), mirrorLayout (apvts.processor));
+    mirror.parameters.replaceState (apvts.copyState());
     if (auto& apply = factoryPresets[static_cast<size_t> (index)].apply)
         apply (mirror.parameters);
     return captureStateXml (mirror.parameters);

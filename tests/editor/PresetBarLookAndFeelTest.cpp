@@ -1,6 +1,7 @@
 // The two looks of the preset bar: the preset menu and the name prompt / delete confirmation.
 #include "editor/PresetMenuLookAndFeel.h"
 #include "editor/VelloranDialogLookAndFeel.h"
+#include "ImageChecks.h"
 
 #include <gtest/gtest.h>
 
@@ -31,18 +32,6 @@ void expectColours (juce::LookAndFeel& look, std::initializer_list<ColourCase> c
 }
 
 juce::Image blank (int w, int h) { return { juce::Image::ARGB, w, h, true }; }
-
-int brightest (const juce::Image& image, juce::Rectangle<int> area)
-{
-    int best = 0;
-    for (int y = area.getY(); y < area.getBottom(); ++y)
-        for (int x = area.getX(); x < area.getRight(); ++x)
-        {
-            const auto c = image.getPixelAt (x, y);
-            best = std::max ({ best, int (c.getRed()), int (c.getGreen()), int (c.getBlue()) });
-        }
-    return best;
-}
 
 bool allPixels (const juce::Image& image, juce::Rectangle<int> area, juce::Colour colour)
 {

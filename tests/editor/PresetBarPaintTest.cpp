@@ -1,6 +1,7 @@
 // What the bar draws: the name box (kind tag, fitted name, modified dot), hover and active
 // decorations, separators, and a snapshot of the whole bar for a look by eye.
 #include "PresetBarProbe.h"
+#include "ImageChecks.h"
 
 using namespace presetbar_test;
 
@@ -27,19 +28,6 @@ juce::Colour overBlack (juce::Colour c, float alpha) { return juce::Colours::bla
 
     return ::testing::AssertionFailure() << "pixel (" << x << ", " << y << ") is " << actual.toDisplayString (false)
                                          << ", expected " << expected.toDisplayString (false);
-}
-
-// The brightest channel value inside an area: the caption colour where its strokes cover whole pixels.
-int brightest (const juce::Image& image, juce::Rectangle<int> area)
-{
-    int best = 0;
-    for (int y = area.getY(); y < area.getBottom(); ++y)
-        for (int x = area.getX(); x < area.getRight(); ++x)
-        {
-            const auto c = image.getPixelAt (x, y);
-            best = std::max ({ best, int (c.getRed()), int (c.getGreen()), int (c.getBlue()) });
-        }
-    return best;
 }
 
 const juce::Colour kAccentColour (kAccent);

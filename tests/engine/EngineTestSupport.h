@@ -2,6 +2,7 @@
 
 #include "engine/ParameterSpec.h"
 #include "engine/PluginProcessor.h"
+#include "presets/FactoryPresets.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -10,7 +11,7 @@
 #include <initializer_list>
 #include <vector>
 
-// What the engine tests share: setting parameters the way a host does, the settings of the
+// What the engine tests share: setting parameters the way a host does, the
 // "Final Boss Vocal" preset, a deterministic test signal and a block runner.
 namespace enginetest
 {
@@ -46,29 +47,12 @@ inline float raw (BrackenvoxAudioProcessor& p, Param id)
     return p.apvts.getRawParameterValue (paramId (id))->load();
 }
 
-struct Setting
-{
-    Param param;
-    float value;
-    bool normalised;
-};
-
 // "Final Boss Vocal": every stage of the chain running.
-inline const std::array<Setting, kNumParams> kFinalBossVocal { {
-    { InputGain, 0.0f, false },     { Gate, 0.2f, false },          { Hpf, 100.0f, false },
-    { CompThreshold, 0.65f, false }, { CompAttack, 0.004f, false }, { CompKnee, 1.0f, true },
-    { Tone, 0.6f, false },          { DeEsser, 1.0f, true },        { Saturation, 0.66f, false },
-    { GrindTone, 0.6f, false },     { GrindMode, 1.0f, true },      { Schtack, 0.552f, false },
-    { Humanize, 0.912f, false },    { Widen, 0.856f, false },       { Schlapp, 0.336f, false },
-    { DelayTime, 0.1f, false },     { DelayFeedback, 0.15f, false }, { ReverbAmount, 0.45f, false },
-    { ReverbRoom, 0.5f, true },     { ReverbDuck, 0.35f, false },   { OutputLevel, 0.0f, false },
-    { Limiter, 0.7f, false },       { Ceiling, -0.3f, false },      { Power, 1.0f, true },
-} };
+inline const FactoryPresets::Preset& kFinalBossVocal = FactoryPresets::kPresets[10];
 
-inline void apply (BrackenvoxAudioProcessor& p, const std::array<Setting, kNumParams>& settings)
+inline void apply (BrackenvoxAudioProcessor& p, const FactoryPresets::Preset& preset)
 {
-    for (const auto& s : settings)
-        s.normalised ? setNormalised (p, s.param, s.value) : setPlain (p, s.param, s.value);
+    FactoryPresets::apply (p.apvts, preset);
 }
 
 // A fixed linear congruential generator: the same noise on every machine.

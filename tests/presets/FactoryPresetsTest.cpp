@@ -1,5 +1,7 @@
 #include "PresetTestSupport.h"
 
+#include "presets/ParameterStateHost.h"
+
 namespace
 {
 // What each preset's switches and choices select, as listed for the presets.
@@ -18,45 +20,18 @@ constexpr Selection kSelections[FactoryPresets::kNumPresets] = {
     { true, true, "TUBE", "M" },    { true, true, "BROKEN", "M" },
 };
 
-// A processor with the plug-in's parameters except one.
-class ProcessorWithout final : public juce::AudioProcessor
+// The plug-in's parameters except one, every one a plain float over the normalised range:
+// enough to see it set.
+juce::AudioProcessorValueTreeState::ParameterLayout layoutWithout (Param missing)
 {
-public:
-    explicit ProcessorWithout (Param missing) : parameters (*this, nullptr, "Brackenvox", layoutWithout (missing)) {}
-
-    juce::AudioProcessorValueTreeState parameters;
-
-    const juce::String getName() const override { return {}; }
-    void prepareToPlay (double, int) override {}
-    void releaseResources() override {}
-    void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
-    using juce::AudioProcessor::processBlock;
-    double getTailLengthSeconds() const override { return 0.0; }
-    bool acceptsMidi() const override { return false; }
-    bool producesMidi() const override { return false; }
-    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
-    bool hasEditor() const override { return false; }
-    int getNumPrograms() override { return 1; }
-    int getCurrentProgram() override { return 0; }
-    void setCurrentProgram (int) override {}
-    const juce::String getProgramName (int) override { return {}; }
-    void changeProgramName (int, const juce::String&) override {}
-    void getStateInformation (juce::MemoryBlock&) override {}
-    void setStateInformation (const void*, int) override {}
-
-private:
-    static juce::AudioProcessorValueTreeState::ParameterLayout layoutWithout (Param missing)
-    {
-        // Every parameter as a plain float over the normalised range: enough to see it set.
-        juce::AudioProcessorValueTreeState::ParameterLayout layout;
-        for (int p = 0; p < kNumParams; ++p)
-            if (p != missing)
-                layout.add (std::make_unique<juce::AudioParameterFloat> (juce::ParameterID { paramId (static_cast<Param> (p)), 0 },
-                                                                         paramId (static_cast<Param> (p)),
-                                                                         juce::NormalisableRange<float> (0.0f, 1.0f), 0.0f));
-        return layout;
-    }
-};
+    juce::AudioProcessorValueTreeState::ParameterLayout layout;
+    for (int p = 0; p < kNumParams; ++p)
+        if (p != missing)
+            layout.add (std::make_unique<juce::AudioParameterFloat> (juce::ParameterID { paramId (static_cast<Param> (p)), 0 },
+                                                                     paramId (static_cast<Param> (p)),
+                                                                     juce::NormalisableRange<float> (0.0f, 1.0f), 0.0f));
+    return layout;
+}
 
 juce::String choiceName (juce::AudioProcessorValueTreeState& state, Param p)
 {
@@ -135,7 +110,7 @@ TEST_F (PresetTest, AFactoryPresetSetsTheParametersAStateHasWhenOneIsMissing)
 
     for (auto missing : { InputGain, GrindMode, Power })
     {
-        ProcessorWithout processorWithout (missing);
+        ParameterStateHost processorWithout ("Brackenvox", layoutWithout (missing));
         auto& partial = processorWithout.parameters;
 
         FactoryPresets::apply (partial, preset);

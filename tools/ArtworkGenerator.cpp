@@ -194,6 +194,18 @@ void drawScrew (Graphics& g, Point<float> c, float r, float slotAngle)
 // Knob geometry shared by the sheets and the marks printed around the knobs on the faceplate.
 float knobAngleForPosition (float p) { return degrees (-kKnobSweepDegrees * 0.5f + kKnobSweepDegrees * p); }
 
+// A soft round shadow under a control of radius r at c, light from above: `steps` rings, each
+// `growth` of r wider than the last, dropped by `drop` of r.
+void drawRoundShadow (Graphics& g, juce::Point<float> c, float r, int steps, float growth, float alpha, float drop)
+{
+    for (int i = steps; i >= 1; --i)
+    {
+        const float grow = r * (1.0f + growth * (float) i);
+        g.setColour (juce::Colours::black.withAlpha (alpha));
+        g.fillEllipse (Rectangle<float> (grow * 2.0f, grow * 2.0f).withCentre (c.translated (0.0f, r * drop)));
+    }
+}
+
 // One knob: black knurled skirt, white cap, pointer at `angle`. The cell's whole area is `cell`.
 void drawKnob (Graphics& g, Rectangle<float> cell, float angle)
 {
@@ -201,12 +213,7 @@ void drawKnob (Graphics& g, Rectangle<float> cell, float angle)
     const float r = cell.getWidth() * 0.5f * 0.84f;
 
     // Soft shadow on the panel, light from above.
-    for (int i = 6; i >= 1; --i)
-    {
-        const float grow = r * (1.0f + 0.035f * (float) i);
-        g.setColour (juce::Colours::black.withAlpha (0.09f));
-        g.fillEllipse (Rectangle<float> (grow * 2.0f, grow * 2.0f).withCentre (c.translated (0.0f, r * 0.10f)));
-    }
+    drawRoundShadow (g, c, r, 6, 0.035f, 0.09f, 0.10f);
 
     // Skirt.
     g.setGradientFill (juce::ColourGradient (Colour (0xff4a4b51), c.x, c.y - r, Colour (0xff0d0d0f), c.x, c.y + r, false));
@@ -279,12 +286,7 @@ void drawPushButton (Graphics& g, Rectangle<float> cell, bool on, bool power)
     const auto c = cell.getCentre();
     const float r = cell.getWidth() * 0.5f * 0.86f;
 
-    for (int i = 5; i >= 1; --i)
-    {
-        const float grow = r * (1.0f + 0.04f * (float) i);
-        g.setColour (juce::Colours::black.withAlpha (0.10f));
-        g.fillEllipse (Rectangle<float> (grow * 2.0f, grow * 2.0f).withCentre (c.translated (0.0f, r * 0.08f)));
-    }
+    drawRoundShadow (g, c, r, 5, 0.04f, 0.10f, 0.08f);
 
     // Chrome bezel.
     g.setGradientFill (juce::ColourGradient (Colour (0xffd9dbe0), c.x, c.y - r, Colour (0xff3c3d42), c.x, c.y + r, false));

@@ -10,9 +10,12 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <vector>
 #include <algorithm>
+
+#include <jpeglib.h>
 
 namespace
 {
@@ -938,6 +941,61 @@ Image reflectionLayer()
 }
 
 //==============================================================================
+// The backgrounds are progressive JPEGs, which the framework's own writer cannot make: written
+// here with libjpeg, with the framework's settings (float DCT, optimised Huffman tables, 72 dpi)
+// plus the standard progressive scan script.
+bool writeProgressiveJpeg (juce::OutputStream& out, const Image& image, int quality)
+{
+    const Image rgb = image.convertedToFormat (Image::RGB);
+    const Image::BitmapData pixels (rgb, Image::BitmapData::readOnly);
+
+    jpeg_compress_struct jpeg {};
+    jpeg_error_mgr errors {};
+    jpeg.err = jpeg_std_error (&errors);
+    jpeg_create_compress (&jpeg);
+
+    unsigned char* encoded = nullptr;
+    unsigned long encodedSize = 0;
+    jpeg_mem_dest (&jpeg, &encoded, &encodedSize);
+
+    jpeg.image_width = static_cast<JDIMENSION> (rgb.getWidth());
+    jpeg.image_height = static_cast<JDIMENSION> (rgb.getHeight());
+    jpeg.input_components = 3;
+    jpeg.in_color_space = JCS_RGB;
+    jpeg_set_defaults (&jpeg);
+    jpeg.write_JFIF_header = TRUE;
+    jpeg.density_unit = 1;
+    jpeg.X_density = 72;
+    jpeg.Y_density = 72;
+    jpeg.dct_method = JDCT_FLOAT;
+    jpeg.optimize_coding = TRUE;
+    jpeg_set_quality (&jpeg, quality, TRUE);
+    jpeg_simple_progression (&jpeg);
+
+    jpeg_start_compress (&jpeg, TRUE);
+    std::vector<JSAMPLE> row (static_cast<size_t> (rgb.getWidth()) * 3);
+    while (jpeg.next_scanline < jpeg.image_height)
+    {
+        const int y = static_cast<int> (jpeg.next_scanline);
+        for (int x = 0; x < rgb.getWidth(); ++x)
+        {
+            const auto* pixel = reinterpret_cast<const juce::PixelRGB*> (pixels.getPixelPointer (x, y));
+            const auto i = static_cast<size_t> (x) * 3;
+            row[i] = pixel->getRed();
+            row[i + 1] = pixel->getGreen();
+            row[i + 2] = pixel->getBlue();
+        }
+        JSAMPROW rows[] { row.data() };
+        jpeg_write_scanlines (&jpeg, rows, 1);
+    }
+    jpeg_finish_compress (&jpeg);
+    jpeg_destroy_compress (&jpeg);
+
+    const bool written = out.write (encoded, encodedSize);
+    std::free (encoded);
+    return written;
+}
+
 bool writeImage (const juce::File& folder, const char* name, const Image& image)
 {
     const auto file = folder.getChildFile (name);
@@ -947,11 +1005,7 @@ bool writeImage (const juce::File& folder, const char* name, const Image& image)
         return false;
 
     if (file.hasFileExtension ("jpg"))
-    {
-        juce::JPEGImageFormat jpeg;
-        jpeg.setQuality (0.93f);
-        return jpeg.writeImageToStream (image.convertedToFormat (Image::RGB), out);
-    }
+        return writeProgressiveJpeg (out, image, 93);
 
     juce::PNGImageFormat png;
     return png.writeImageToStream (image, out);

@@ -65,6 +65,24 @@ juce::Image editorPaint (BrackenvoxAudioProcessorEditor& ed, juce::Point<int> or
     return render (ed, origin, scale, [&] (juce::Graphics& g) { ed.paint (g); });
 }
 
+// The start-of-frame marker of an embedded JPEG (0xc0 baseline, 0xc2 progressive), found by
+// walking its marker segments; 0 when there is none.
+int jpegFrameMarker (const char* resourceName)
+{
+    int size = 0;
+    const auto* data = reinterpret_cast<const juce::uint8*> (BinaryData::getNamedResource (resourceName, size));
+    if (data == nullptr || size < 4 || data[0] != 0xff || data[1] != 0xd8)
+        return 0;
+
+    for (int i = 2; i + 3 < size && data[i] == 0xff; i += 2 + (data[i + 2] << 8) + data[i + 3])
+    {
+        const int marker = data[i + 1];
+        if (marker >= 0xc0 && marker <= 0xcf && marker != 0xc4 && marker != 0xc8 && marker != 0xcc)
+            return marker;
+    }
+    return 0;
+}
+
 } // namespace
 
 class EditorPaintTest : public EditorFixture
@@ -157,6 +175,10 @@ TEST_F (EditorPaintTest, AllImagesDecodeWithTheirSizesAndFormats)
         EXPECT_EQ (image.getHeight(), c.height) << c.name;
         EXPECT_EQ (image.hasAlphaChannel(), c.alpha) << c.name;
     }
+
+    // The two backgrounds are progressive JPEGs.
+    for (const char* name : { "brackenvoxbackgroundon_jpg", "brackenvoxbackgroundoff_jpg" })
+        EXPECT_EQ (jpegFrameMarker (name), 0xc2) << name << " is not a progressive JPEG (0xc0 is baseline)";
 
     // The needle stands upright on the middle of its bottom edge.
     const auto needle = resourceImage ("vumeterneedle3D_png");

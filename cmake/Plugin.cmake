@@ -28,6 +28,9 @@ target_include_directories(Brackenvox PUBLIC ${CMAKE_SOURCE_DIR})
 # The ten images, compiled in as BinaryData::<name>.
 file(GLOB BRACKENVOX_IMAGES CONFIGURE_DEPENDS
     ${CMAKE_SOURCE_DIR}/resources/*.png ${CMAKE_SOURCE_DIR}/resources/*.jpg)
+# JUCE's resource compiler re-runs only when its file list is written again, which happens at
+# configure time: a changed image re-runs the configure step.
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${BRACKENVOX_IMAGES})
 juce_add_binary_data(BrackenvoxBinaryData HEADER_NAME BinaryData.h NAMESPACE BinaryData
     SOURCES ${BRACKENVOX_IMAGES})
 set_target_properties(BrackenvoxBinaryData PROPERTIES POSITION_INDEPENDENT_CODE ON)

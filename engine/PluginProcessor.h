@@ -5,7 +5,7 @@
 #include "engine/NoiseGate.h"
 #include "engine/OutputLimiter.h"
 #include "engine/ParallelGrind.h"
-#include "engine/ParameterSpec.h"
+#include "engine/ParameterInfo.h"
 #include "engine/SettingsManager.h"
 #include "engine/ShortReverb.h"
 #include "engine/SlapDelay.h"

@@ -1,10 +1,10 @@
 // Draws the plug-in's ten images into the folder given as the only argument:
 //   ArtworkGenerator <resources folder>        (cmake --build <dir> --target artwork)
 // Everything is placed from editor/EditorLayout.h, the same tables the editor uses, and every
-// label is a parameter's display name from engine/ParameterSpec.h.
+// label is a parameter's display name from engine/ParameterInfo.h.
 #include "editor/EditorLayout.h"
 #include "editor/VuNeedle.h"
-#include "engine/ParameterSpec.h"
+#include "engine/ParameterInfo.h"
 
 #include <juce_graphics/juce_graphics.h>
 
@@ -547,7 +547,7 @@ void drawMeter (Graphics& g, const Meter& m, bool lit)
 Rectangle<float> toFloatRect (DesignRect r) { return Rectangle<int> (r.x, r.y, r.w, r.h).toFloat(); }
 
 // The parameter whose name labels a knob or a switch.
-const ParameterSpec* findParameter (const char* id) noexcept
+const ParameterInfo* findParameter (const char* id) noexcept
 {
     for (const auto& p : kParameters)
         if (juce::String (p.id) == id)
@@ -590,7 +590,7 @@ void drawTickRing (Graphics& g, Rectangle<float> knob, int ticks)
 
 // The position marks of a selector, each printed where its frame's pointer points.
 template <size_t N>
-void drawSelectorMarks (Graphics& g, Rectangle<float> knob, const std::array<float, N>& angles, const ParameterSpec& param)
+void drawSelectorMarks (Graphics& g, Rectangle<float> knob, const std::array<float, N>& angles, const ParameterInfo& param)
 {
     const auto c = knob.getCentre();
     const float r0 = knob.getWidth() * 0.5f + 4.0f;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/ParameterSpec.h"
+#include "engine/ParameterInfo.h"
 #include "engine/PluginProcessor.h"
 #include "presets/FactoryPresets.h"
 

@@ -7,7 +7,7 @@
 // place that spells a parameter ID; everything else reaches a parameter through `Param`.
 enum class ParameterKind { Float, Switch, Choice };
 
-struct ParameterSpec
+struct ParameterInfo
 {
     const char* id;
     const char* name;
@@ -32,7 +32,7 @@ enum Param : int
 // The ceiling moves in 24 equal steps from -1.0 to -0.3 dB.
 inline constexpr float kCeilingInterval = static_cast<float> (0.7 / 24.0);
 
-inline constexpr std::array<ParameterSpec, kNumParams> kParameters { {
+inline constexpr std::array<ParameterInfo, kNumParams> kParameters { {
     // id                name              kind                    start   end     interval  skew  default
     { "input_gain",     "Input Gain",     ParameterKind::Float,   -12.0f, 12.0f,  0.01f,    1.0f, 0.0f },
     { "gate",           "Gate",           ParameterKind::Float,   0.0f,   1.0f,   0.001f,   1.0f, 0.0f },

@@ -26,14 +26,25 @@ juce::Image testSheet (int numFrames, int numColumns, int cellW, int cellH, int 
     return sheet;
 }
 
+// What the look draws for a knob whose area is `area` inside a transparent image of the given size.
+juce::Image drawKnob (SpriteKnobLookAndFeel& look, int width, int height, juce::Rectangle<int> area, float position)
+{
+    juce::Image target (juce::Image::ARGB, width, height, true);
+    juce::Graphics g (target);
+    juce::Slider slider;
+    look.drawRotarySlider (g, area.getX(), area.getY(), area.getWidth(), area.getHeight(), position, 0.0f, 1.0f, slider);
+    return target;
+}
+
+juce::Image drawKnob (SpriteKnobLookAndFeel& look, int width, int height, float position)
+{
+    return drawKnob (look, width, height, { width, height }, position);
+}
+
 // Which frame the look draws at a position: the colour in the middle of a 20 x 20 knob.
 int drawnFrame (SpriteKnobLookAndFeel& look, float position, int numFrames)
 {
-    juce::Image target (juce::Image::ARGB, 20, 20, true);
-    juce::Graphics g (target);
-    juce::Slider slider;
-    look.drawRotarySlider (g, 0, 0, 20, 20, position, 0.0f, 1.0f, slider);
-    const auto c = target.getPixelAt (10, 10);
+    const auto c = drawKnob (look, 20, 20, position).getPixelAt (10, 10);
     for (int f = 0; f < numFrames; ++f)
         if (c == frameColour (f))
             return f;
@@ -98,12 +109,7 @@ TEST (SpriteKnobLook, CellsAreWholeDivisionsOfTheSheetAndLeftoverPixelsAreNeverD
     SpriteKnobLookAndFeel look;
     look.sheet = testSheet (25, 5, 10, 10, 4, 3);
 
-    juce::Image target (juce::Image::ARGB, 10, 10, true);
-    {
-        juce::Graphics g (target);
-        juce::Slider slider;
-        look.drawRotarySlider (g, 0, 0, 10, 10, 1.0f, 0.0f, 1.0f, slider);
-    }
+    const auto target = drawKnob (look, 10, 10, 1.0f);
     for (int y = 0; y < 10; ++y)
         for (int x = 0; x < 10; ++x)
             ASSERT_EQ (target.getPixelAt (x, y), frameColour (24)) << "pixel " << x << "," << y << " is not the last cell";
@@ -117,12 +123,7 @@ TEST (SpriteKnobLook, FewerFramesThanColumnsUseTheWholeSheetHeight)
     look.sheet = testSheet (3, 5, 6, 12);
     EXPECT_EQ (drawnFrame (look, 1.0f, 3), 2);
 
-    juce::Image target (juce::Image::ARGB, 6, 12, true);
-    {
-        juce::Graphics g (target);
-        juce::Slider slider;
-        look.drawRotarySlider (g, 0, 0, 6, 12, 0.0f, 0.0f, 1.0f, slider);
-    }
+    const auto target = drawKnob (look, 6, 12, 0.0f);
     EXPECT_EQ (target.getPixelAt (3, 11), frameColour (0)) << "the bottom of the cell is the bottom of the sheet";
 }
 
@@ -131,12 +132,7 @@ TEST (SpriteKnobLook, TheCellIsStretchedOverTheWholeKnobAreaAndNothingOutside)
     SpriteKnobLookAndFeel look;
     look.sheet = testSheet (25, 5, 8, 8);
 
-    juce::Image target (juce::Image::ARGB, 40, 30, true);
-    {
-        juce::Graphics g (target);
-        juce::Slider slider;
-        look.drawRotarySlider (g, 5, 4, 30, 18, 0.5f, 0.0f, 1.0f, slider); // not square: stretched
-    }
+    const auto target = drawKnob (look, 40, 30, { 5, 4, 30, 18 }, 0.5f); // not square: stretched
     EXPECT_EQ (target.getPixelAt (6, 5), frameColour (12));
     EXPECT_EQ (target.getPixelAt (33, 20), frameColour (12));
     EXPECT_EQ (target.getPixelAt (4, 10).getAlpha(), 0) << "left of the area";
@@ -149,12 +145,7 @@ TEST (SpriteKnobLook, WithoutASheetNothingIsDrawn)
     SpriteKnobLookAndFeel look;
     EXPECT_EQ (look.numFrames, 25);
     EXPECT_EQ (look.numColumns, 5);
-    juce::Image target (juce::Image::ARGB, 20, 20, true);
-    {
-        juce::Graphics g (target);
-        juce::Slider slider;
-        look.drawRotarySlider (g, 0, 0, 20, 20, 0.5f, 0.0f, 1.0f, slider);
-    }
+    const auto target = drawKnob (look, 20, 20, 0.5f);
     for (int y = 0; y < 20; ++y)
         for (int x = 0; x < 20; ++x)
             ASSERT_EQ (target.getPixelAt (x, y).getAlpha(), 0);

@@ -79,6 +79,37 @@ TEST_F (PresetTest, EveryFactoryPresetSetsEveryParameterToItsTableValue)
     }
 }
 
+// A few rows of the preset sheet, written out again here, so that a slip in the code's own table
+// (a swapped column, a preset out of order) cannot hide behind it.
+TEST_F (PresetTest, FactoryPresetsComeInTheirOrderWithTheSheetsValues)
+{
+    struct Row
+    {
+        const char* name;
+        float hpf, threshold, schtack, reverbAmount;
+    };
+    const Row sheet[] = {
+        { "The Dead Rock", 216.0f, 0.416f, 0.528f, 0.08f },    { "Dry But Dangerous", 264.0f, 0.38f, 0.136f, 0.08f },
+        { "Industrial Lead", 211.0f, 0.75f, 0.344f, 0.1f },    { "Double Trouble", 203.0f, 0.628f, 0.858f, 0.152f },
+        { "Crypt Slap", 90.0f, 0.5f, 0.2f, 0.232f },           { "Arena Monster", 199.5f, 0.6f, 0.616f, 0.21f },
+        { "Garage Demon", 130.0f, 0.55f, 0.25f, 0.15f },       { "Trailer Voice", 400.0f, 0.55f, 0.3f, 0.312f },
+        { "Punk Shouter", 301.8f, 0.8f, 0.1f, 0.0f },          { "Wide Villain", 144.6f, 0.45f, 0.9f, 0.282f },
+        { "Final Boss Vocal", 100.0f, 0.65f, 0.552f, 0.45f },
+    };
+    ASSERT_EQ (std::size (sheet), FactoryPresets::kPresets.size());
+
+    for (size_t k = 0; k < std::size (sheet); ++k)
+    {
+        const auto& row = sheet[k];
+        EXPECT_STREQ (FactoryPresets::kPresets[k].name, row.name) << "preset " << k;
+        FactoryPresets::apply (state, FactoryPresets::kPresets[k]);
+        EXPECT_FLOAT_EQ (raw (Hpf), row.hpf) << row.name;
+        EXPECT_FLOAT_EQ (raw (CompThreshold), row.threshold) << row.name;
+        EXPECT_FLOAT_EQ (raw (Schtack), row.schtack) << row.name;
+        EXPECT_FLOAT_EQ (raw (ReverbAmount), row.reverbAmount) << row.name;
+    }
+}
+
 TEST_F (PresetTest, RangeEndsAreReachedExactly)
 {
     FactoryPresets::apply (state, FactoryPresets::kPresets[7]); // "Trailer Voice"

@@ -2,8 +2,14 @@
 find_package(GTest REQUIRED)
 include(GoogleTest)
 
+# Files written by earlier versions of the plug-in, compiled in as TestFixtures::<name>.
+file(GLOB BRACKENVOX_TEST_FIXTURES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/fixtures/written-before/*)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${BRACKENVOX_TEST_FIXTURES})
+juce_add_binary_data(BrackenvoxTestFixtures HEADER_NAME TestFixtures.h NAMESPACE TestFixtures
+    SOURCES ${BRACKENVOX_TEST_FIXTURES})
+
 add_library(brackenvox_test_support STATIC ${CMAKE_SOURCE_DIR}/tests/support/TestMain.cpp)
-target_link_libraries(brackenvox_test_support PUBLIC brackenvox_shared GTest::gtest)
+target_link_libraries(brackenvox_test_support PUBLIC brackenvox_shared GTest::gtest BrackenvoxTestFixtures)
 target_include_directories(brackenvox_test_support PUBLIC ${CMAKE_SOURCE_DIR}/tests)
 brackenvox_warn_sources(${CMAKE_SOURCE_DIR}/tests/support/TestMain.cpp)
 

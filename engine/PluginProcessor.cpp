@@ -1,6 +1,8 @@
 #include "engine/PluginProcessor.h"
 
 #include "editor/PluginEditor.h"
+#include "engine/OutsideXml.h"
+#include "engine/StateRestore.h"
 
 #include <cmath>
 
@@ -231,7 +233,8 @@ void BrackenvoxAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 
 void BrackenvoxAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
-    const auto xml = getXmlFromBinary (data, sizeInBytes);
+    // Host data is outside data: it reaches the parser only when it is safe to parse.
+    const auto xml = OutsideXml::parseStateBlob (data, sizeInBytes);
     if (xml == nullptr)
         return;
 
@@ -249,7 +252,7 @@ void BrackenvoxAudioProcessor::setStateInformation (const void* data, int sizeIn
                                                               { "value", rawValues[i]->load() } }),
                                   nullptr);
 
-    apvts.replaceState (newState);
+    StateRestore::replaceState (apvts, newState);
 }
 
 bool BrackenvoxAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const

@@ -1,5 +1,7 @@
 #include "presets/PresetManager.h"
 
+#include "engine/OutsideXml.h"
+#include "engine/StateRestore.h"
 #include "presets/ParameterStateHost.h"
 
 namespace
@@ -92,7 +94,7 @@ juce::String PresetManager::captureStateXml (juce::AudioProcessorValueTreeState&
 
 bool PresetManager::applyStateXml (juce::AudioProcessorValueTreeState& state, const juce::String& stateXml)
 {
-    const auto xml = juce::XmlDocument::parse (stateXml);
+    const auto xml = OutsideXml::parse (stateXml);
     if (xml == nullptr)
         return false;
 
@@ -105,7 +107,7 @@ bool PresetManager::applyStateXml (juce::AudioProcessorValueTreeState& state, co
     if (! tree.isValid())
         return false;
 
-    state.replaceState (tree);
+    StateRestore::replaceState (state, tree);
     return true;
 }
 
@@ -274,7 +276,7 @@ void PresetManager::loadUserFile()
     if (! file.existsAsFile())
         return;
 
-    const auto xml = juce::XmlDocument::parse (file);
+    const auto xml = OutsideXml::parseFile (file);
     if (xml == nullptr || xml->getTagName() != kUserPresetsTag.toString())
     {
         userFileNeedsBackup = true;
@@ -367,7 +369,7 @@ bool PresetManager::exportPreset (int index, const juce::File& file)
 
 bool PresetManager::importPreset (const juce::File& file)
 {
-    const auto xml = juce::XmlDocument::parse (file);
+    const auto xml = OutsideXml::parseFile (file);
     if (xml == nullptr || xml->getTagName() != kExportTag.toString())
         return false;
 

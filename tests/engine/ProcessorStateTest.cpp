@@ -1,6 +1,7 @@
 // Saving and restoring the plug-in state: the blob's format, round trips, and blobs that are
 // refused without any change.
 #include "engine/PluginProcessor.h"
+#include "support/HostileDocuments.h"
 
 #include <gtest/gtest.h>
 
@@ -9,6 +10,7 @@
 #include <cstring>
 #include <functional>
 #include <iterator>
+#include <limits>
 
 namespace
 {
@@ -92,6 +94,40 @@ void expectSameValues (const RawValues& actual, const RawValues& expected, const
 {
     for (size_t i = 0; i < kNumIds; ++i)
         EXPECT_EQ (actual[i], expected[i]) << what << ": " << kIds[i];
+}
+
+// The framework's wrapping around any bytes at all, the count saying exactly their length.
+juce::MemoryBlock blobOfText (const std::string& text)
+{
+    juce::MemoryOutputStream out;
+    out.writeInt (0x21324356);
+    out.writeInt (static_cast<int> (text.size()));
+    out.write (text.data(), text.size());
+    out.writeByte (0);
+    return out.getMemoryBlock();
+}
+
+// The default document with one parameter's value attribute replaced by any text.
+juce::MemoryBlock withValueText (const char* id, const std::string& valueText)
+{
+    BrackenvoxAudioProcessor defaults;
+    auto text = textOf (save (defaults)).toStdString();
+    const auto element = text.find ("id=\"" + std::string (id) + "\"");
+    const auto valueStart = text.find ("value=\"", element) + 7;
+    const auto valueEnd = text.find ('"', valueStart);
+    text.replace (valueStart, valueEnd - valueStart, valueText);
+    return blobOfText (text);
+}
+
+void expectFiniteAndInRange (BrackenvoxAudioProcessor& processor, const std::string& what)
+{
+    for (auto* id : kIds)
+    {
+        const auto value = processor.apvts.getRawParameterValue (id)->load();
+        const auto& range = processor.apvts.getParameter (id)->getNormalisableRange();
+        EXPECT_TRUE (std::isfinite (value) && value >= range.start && value <= range.end)
+            << what << ": " << id << " is " << value;
+    }
 }
 
 void processSomeAudio (BrackenvoxAudioProcessor& processor)
@@ -325,4 +361,134 @@ TEST (ProcessorState, DocumentWithoutCurrentPresetLeavesNoneBehind)
     ASSERT_NE (saved, nullptr);
     EXPECT_FALSE (saved->hasAttribute ("currentPreset")) << saved->toString();
     expectSameValues (rawValues (processor), rawValues (untouched), "restored value");
+}
+
+TEST (ProcessorState, OutsideDocumentsThatCouldHangOrCrashChangeNothing)
+{
+    BrackenvoxAudioProcessor processor;
+    setAwayFromDefaults (processor);
+    processor.apvts.state.setProperty ("currentPreset", "Keep Me", nullptr);
+    const auto before = save (processor);
+    const auto valuesBefore = rawValues (processor);
+
+    for (const auto& document : hostileDocuments ("Brackenvox"))
+    {
+        load (processor, blobOfText (document.text));
+        expectSameValues (rawValues (processor), valuesBefore, document.what.c_str());
+        EXPECT_TRUE (save (processor) == before) << document.what << " changed the state to\n" << textOf (save (processor));
+    }
+}
+
+TEST (ProcessorState, AValueThatIsNotAFiniteNumberTakesTheDefaultAndOneOutOfRangeIsClamped)
+{
+    constexpr double kDefault = std::numeric_limits<double>::quiet_NaN();
+
+    // The number each text reads as; kDefault: not a finite number, so the parameter's default.
+    struct Case
+    {
+        std::string text;
+        double reading;
+    };
+    const Case cases[] = {
+        { "nan", kDefault }, { "-NaN", kDefault }, { "inf", kDefault }, { "-Infinity", kDefault },
+        { "1e3999999999", kDefault }, { "1e400", kDefault }, { "-1e400", kDefault }, { "", kDefault },
+        { " ", kDefault }, { "abc", kDefault }, { "0.5abc", kDefault }, { "0x10", kDefault }, { "--1", kDefault },
+        { "1e", kDefault }, { ".", kDefault }, { "1.5.2", kDefault },
+        { "1e300", 1e300 }, { "3.5e38", 3.5e38 }, { "-1e300", -1e300 }, { "1e-400", 0.0 },
+        { "0.5e0", 0.5 }, { " +5E-1 ", 0.5 }, { "000000000000000000000000.5", 0.5 }, { "1000000000000000000000e-21", 1.0 },
+    };
+
+    for (auto* id : kIds)
+    {
+        for (const auto& c : cases)
+        {
+            const auto what = std::string (id) + " = \"" + c.text + "\"";
+
+            // Every value away from its default, so that each outcome shows what won.
+            BrackenvoxAudioProcessor processor;
+            setAwayFromDefaults (processor);
+            load (processor, withValueText (id, c.text));
+
+            // What the framework makes of a finite number: clamped to the range, then put on it.
+            const auto* parameter = processor.apvts.getParameter (id);
+            const auto& range = parameter->getNormalisableRange();
+            const auto expected = std::isnan (c.reading)
+                                      ? parameter->convertFrom0to1 (parameter->getDefaultValue())
+                                      : parameter->convertFrom0to1 (parameter->convertTo0to1 (
+                                            static_cast<float> (juce::jlimit<double> (range.start, range.end, c.reading))));
+
+            EXPECT_EQ (processor.apvts.getRawParameterValue (id)->load(), expected) << what;
+            expectFiniteAndInRange (processor, what);
+
+            // The sound stays finite too.
+            processor.prepareToPlay (44100.0, 64);
+            juce::AudioBuffer<float> buffer (2, 64);
+            juce::MidiBuffer midi;
+            for (int ch = 0; ch < 2; ++ch)
+                for (int i = 0; i < 64; ++i)
+                    buffer.setSample (ch, i, (i % 2 == 0 ? 0.5f : -0.5f));
+            processor.processBlock (buffer, midi);
+            for (int ch = 0; ch < 2; ++ch)
+                for (int i = 0; i < 64; ++i)
+                    ASSERT_TRUE (std::isfinite (buffer.getSample (ch, i))) << what << ": sample " << i;
+        }
+    }
+}
+
+TEST (ProcessorState, AfterAnyRestoreTheSavedStateReadsTheSameEveryTime)
+{
+    const auto param = [] (const std::string& id, const std::string& value) { return "<PARAM id=\"" + id + "\" value=\"" + value + "\"/>"; };
+
+    struct Case
+    {
+        const char* what;
+        std::string text;
+    };
+    const Case cases[] = {
+        { "values between the steps", "<Brackenvox>" + param ("output_level", "0.312") + param ("hpf", "123.456789") + param ("ceiling", "-0.5") + "</Brackenvox>" },
+        { "values outside the range", "<Brackenvox>" + param ("output_level", "99") + param ("hpf", "-5") + param ("grind_mode", "7.9") + "</Brackenvox>" },
+        { "values with blanks and exponents", "<Brackenvox>" + param ("tone", " 2.5e-1 ") + param ("gate", "+1E-3") + "</Brackenvox>" },
+        { "values that are not numbers", "<Brackenvox>" + param ("hpf", "nan") + param ("delay_time", "inf") + param ("tone", "") + "</Brackenvox>" },
+        { "a parameter given twice", "<Brackenvox>" + param ("hpf", "100") + param ("hpf", "300") + "</Brackenvox>" },
+        { "a parameter in an element of another name", "<Brackenvox><OTHER id=\"hpf\" value=\"250.05\"/></Brackenvox>" },
+        { "unknown attributes, elements and text", "<Brackenvox currentPreset=\"X &amp; Y\" extra=\"&#13;&#10;\">text<Deep a=\"1\"><Deeper/></Deep>"
+                                                   + param ("widen", "0.0004") + "</Brackenvox>" },
+        { "a value stored as binary data", "<Brackenvox><PARAM id=\"hpf\" base64:value=\"AAAA\"/></Brackenvox>" },
+    };
+
+    for (const auto& c : cases)
+    {
+        BrackenvoxAudioProcessor processor;
+        setAwayFromDefaults (processor);
+        load (processor, blobOfText (c.text));
+        expectFiniteAndInRange (processor, c.what);
+
+        const auto first = save (processor);
+        const auto valuesAfterFirst = rawValues (processor);
+
+        // Each parameter's element holds the value the parameter took.
+        const auto document = documentOf (first);
+        ASSERT_NE (document, nullptr) << c.what;
+        for (auto* id : kIds)
+        {
+            for (auto* element : document->getChildIterator())
+            {
+                if (element->getStringAttribute ("id") != id)
+                    continue;
+                EXPECT_EQ (element->getStringAttribute ("value"), juce::var (processor.apvts.getRawParameterValue (id)->load()).toString())
+                    << c.what << ": " << id;
+            }
+        }
+
+        load (processor, first);
+        const auto second = save (processor);
+        EXPECT_TRUE (second == first) << c.what << ":\n" << textOf (first) << "\nsaved again as\n" << textOf (second);
+        expectSameValues (rawValues (processor), valuesAfterFirst, c.what);
+
+        // A fresh instance reads the first save to the same values and saves it the same way.
+        BrackenvoxAudioProcessor fresh;
+        load (fresh, first);
+        expectSameValues (rawValues (fresh), valuesAfterFirst, c.what);
+        EXPECT_TRUE (save (fresh) == first) << c.what << " in a fresh instance:\n" << textOf (save (fresh));
+    }
 }

@@ -1,0 +1,54 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+// Outside documents that once hung, crashed or poisoned the plug-in, written for any root tag:
+// a host's state ("Brackenvox"), the user preset file ("UserPresets"), an exchange file
+// ("VelloranPreset"). Every one of them must read as no document at all.
+struct HostileDocument
+{
+    std::string what;
+    std::string text;
+    bool isUtf8 = true; // false: the fault is in the bytes, which no text inside a document can carry
+};
+
+inline std::string repeated (const std::string& part, int times)
+{
+    std::string result;
+    result.reserve (part.size() * static_cast<size_t> (times));
+    for (int i = 0; i < times; ++i)
+        result += part;
+    return result;
+}
+
+// secretFile: a local file that a document must never pull in.
+inline std::vector<HostileDocument> hostileDocuments (const std::string& root, const std::string& secretFile = "/etc/hostname")
+{
+    const auto open = "<" + root + ">";
+    const auto close = "</" + root + ">";
+
+    return {
+        { "a processing instruction followed by text", open + "<?x?>y" + close },
+        { "a processing instruction before the root", "<?x?>y" + open + close },
+        { "a byte that starts no UTF-8 character", open + "\xF1", false },
+        { "a UTF-8 character cut at the end", open + "<a b=\"\xE2\x82\"/>" + close, false },
+        { "an overlong UTF-8 form", "<" + root + " a=\"\xC0\xAF\"/>", false },
+        { "a UTF-16 surrogate in UTF-8", "<" + root + " a=\"\xED\xA0\x80\"/>", false },
+        { "40,000 nested elements", open + repeated ("<a>", 40000) + repeated ("</a>", 40000) + close },
+        { "20,000 nested elements", open + repeated ("<a>", 20000) + repeated ("</a>", 20000) + close },
+        { "nine nested levels", open + repeated ("<a>", 8) + repeated ("</a>", 8) + close },
+        { "a DTD whose entity names a local file",
+          "<?xml version=\"1.0\"?><!DOCTYPE " + root + " [<!ENTITY % s SYSTEM \"" + secretFile + "\"> %s;]>"
+              + "<" + root + " name=\"&s;\" state=\"&s;\"/>" },
+        { "an entity declared inside the root", open + "<!ENTITY e \"x\">" + close },
+        { "an undeclared entity", "<" + root + " a=\"&e;\"/>" },
+        { "a character reference beyond Unicode", "<" + root + " a=\"&#x96000039;5\"/>" },
+        { "a character reference to a surrogate", "<" + root + " a=\"&#xD800;\"/>" },
+        { "a character reference to zero", "<" + root + " a=\"&#0;\"/>" },
+        { "an attribute given twice", "<" + root + " a=\"0\" a=\"0.312\"/>" },
+        { "an unclosed root", open + "<a/>" },
+        { "a closing tag that names another element", open + "</a>" },
+        { "nothing but blanks", "  \r\n" },
+    };
+}

@@ -1,19 +1,21 @@
 #!/usr/bin/env bash
-# Builds and runs the whole test suite: first a plain Release build, then (with --sanitize or
-# when CI is set) the same suite again under AddressSanitizer and UndefinedBehaviorSanitizer.
-#   scripts/test.sh              plain suite
-#   scripts/test.sh --sanitize   plain suite, then the sanitized one
-#   scripts/test.sh --sanitize-only
+# Builds and runs every test: the plain Release suite, the same suite again under
+# AddressSanitizer and UndefinedBehaviorSanitizer, and a short run of each fuzz target.
+#   scripts/test.sh                 everything
+#   scripts/test.sh --sanitize      the same (what CI runs)
+#   scripts/test.sh --plain         the plain suite only
+#   scripts/test.sh --sanitize-only the sanitized suite and the fuzz runs only
+# BRACKENVOX_FUZZ_SECONDS sets how long each fuzz target runs (default 60).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 plain=1
-sanitized=0
+sanitized=1
 case "${1:-}" in
-    --sanitize) sanitized=1 ;;
-    --sanitize-only) plain=0; sanitized=1 ;;
-    "") [ -n "${CI:-}" ] && sanitized=1 ;;
-    *) echo "usage: $0 [--sanitize|--sanitize-only]" >&2; exit 2 ;;
+    ""|--sanitize) ;;
+    --plain) sanitized=0 ;;
+    --sanitize-only) plain=0 ;;
+    *) echo "usage: $0 [--sanitize|--plain|--sanitize-only]" >&2; exit 2 ;;
 esac
 
 bash scripts/setup-deps.sh
@@ -51,6 +53,9 @@ if [ $sanitized = 1 ]; then
     export ASAN_OPTIONS="detect_leaks=0:abort_on_error=1"
     export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
     run_suite build/test-sanitized -DBRACKENVOX_SANITIZE=ON -DBRACKENVOX_BUILD_BENCH=OFF
+
+    echo "== Fuzz targets, ${BRACKENVOX_FUZZ_SECONDS:-60} s each =="
+    bash scripts/fuzz.sh "${BRACKENVOX_FUZZ_SECONDS:-60}" || status=1
 fi
 
 exit $status

@@ -1,6 +1,7 @@
 // The built Brackenvox.vst3 as a host sees it, through JUCE's VST3 hosting: identity,
 // parameters, bus layouts, programs, state and audio.
 #include "module/HostedBrackenvox.h"
+#include "support/HostileDocuments.h"
 
 #define JUCE_VST3HEADERS_INCLUDE_HEADERS_ONLY 1
 #include <juce_audio_processors/format_types/juce_VST3Headers.h>
@@ -111,15 +112,14 @@ std::unique_ptr<juce::XmlElement> pluginDocument (const juce::MemoryBlock& hostS
     return juce::AudioProcessor::getXmlFromBinary (state.pluginBlob.getData(), static_cast<int> (state.pluginBlob.getSize()));
 }
 
-// The host state with the plug-in's document replaced; the wrapper's data stays as it was.
-juce::MemoryBlock withPluginDocument (const juce::MemoryBlock& hostState, const juce::XmlElement& document)
+// The host state with the plug-in's blob replaced by any bytes; the wrapper's data stays as it was.
+juce::MemoryBlock withPluginBlob (const juce::MemoryBlock& hostState, const juce::MemoryBlock& blob)
 {
     ComponentState state;
     if (! splitComponentState (hostState, state))
         return {};
 
-    juce::MemoryBlock component;
-    juce::AudioProcessor::copyXmlToBinary (document, component);
+    juce::MemoryBlock component (blob);
     component.append (state.wrapperTail.getData(), state.wrapperTail.getSize());
 
     auto xml = hostXml (hostState);
@@ -129,6 +129,25 @@ juce::MemoryBlock withPluginDocument (const juce::MemoryBlock& hostState, const 
     juce::MemoryBlock result;
     juce::AudioProcessor::copyXmlToBinary (*xml, result);
     return result;
+}
+
+// The host state with the plug-in's document replaced.
+juce::MemoryBlock withPluginDocument (const juce::MemoryBlock& hostState, const juce::XmlElement& document)
+{
+    juce::MemoryBlock blob;
+    juce::AudioProcessor::copyXmlToBinary (document, blob);
+    return withPluginBlob (hostState, blob);
+}
+
+// The framework's wrapping around any text: magic, count, the bytes, a zero byte.
+juce::MemoryBlock blobOfText (const std::string& text)
+{
+    juce::MemoryOutputStream out;
+    out.writeInt (0x21324356);
+    out.writeInt (static_cast<int> (text.size()));
+    out.write (text.data(), text.size());
+    out.writeByte (0);
+    return out.getMemoryBlock();
 }
 
 juce::String pluginText (const juce::MemoryBlock& hostState)
@@ -440,6 +459,63 @@ TEST_F (HostedPlugin, StateRestoresIntoAFreshInstanceAndSavesTheSameBytes)
     const auto savedAgain = saveState (*fresh);
     EXPECT_TRUE (savedAgain == saved) << "the restored instance saves other bytes:\n"
                                       << pluginText (savedAgain) << "\nwas\n" << pluginText (saved);
+}
+
+TEST_F (HostedPlugin, OutsideStatesNeverHangCrashOrPoisonTheAudio)
+{
+    struct Case
+    {
+        std::string what;
+        std::string document;
+        bool changesNothing;
+    };
+    std::vector<Case> cases;
+    for (const auto& document : hostileDocuments ("Brackenvox"))
+        cases.push_back ({ document.what, document.text, true });
+    for (const auto* id : { "hpf", "input_gain", "output_level", "reverb_amount", "saturation", "schlapp", "schtack", "tone", "delay_time" })
+        for (const auto* value : { "nan", "inf", "1e3999999999" })
+            cases.push_back ({ std::string (id) + " = " + value, "<Brackenvox><PARAM id=\"" + std::string (id) + "\" value=\"" + value + "\"/></Brackenvox>", false });
+    cases.push_back ({ "output_level between the steps", "<Brackenvox><PARAM id=\"output_level\" value=\"0.312\"/></Brackenvox>", false });
+
+    // Settings that put every stage to work, so that a poisoned value reaches the output.
+    for (int i = 0; i < kNumPluginParameters; ++i)
+        parameter (*plugin, i)->setValueNotifyingHost (i == kPowerIndex ? 1.0f : 0.6f);
+    constexpr int blockSize = 256;
+    plugin->prepareToPlay (44100.0, blockSize);
+    const auto original = saveState (*plugin);
+
+    juce::AudioBuffer<float> buffer (2, blockSize);
+    juce::MidiBuffer midi;
+    juce::Random random (3);
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        loadState (*plugin, original);
+        loadState (*plugin, withPluginBlob (original, blobOfText (c.document)));
+
+        for (int i = 0; i < kNumPluginParameters; ++i)
+            ASSERT_TRUE (std::isfinite (parameter (*plugin, i)->getValue())) << kHostParameters[static_cast<size_t> (i)].id;
+
+        for (int block = 0; block < 4; ++block)
+        {
+            fillVoice (buffer, block * blockSize, random);
+            plugin->processBlock (buffer, midi);
+            for (int ch = 0; ch < 2; ++ch)
+                for (int i = 0; i < blockSize; ++i)
+                    ASSERT_TRUE (std::isfinite (buffer.getSample (ch, i))) << "block " << block << " channel " << ch << " sample " << i;
+        }
+
+        const auto first = saveState (*plugin);
+        if (c.changesNothing)
+        {
+            EXPECT_TRUE (first == original) << "the state changed to\n" << pluginText (first);
+        }
+
+        loadState (*plugin, first);
+        const auto second = saveState (*plugin);
+        EXPECT_TRUE (second == first) << pluginText (first) << "\nsaved again as\n" << pluginText (second);
+    }
 }
 
 TEST_F (HostedPlugin, EditorOpensResizesAndClosesThroughTheHost)

@@ -4,6 +4,7 @@
 #include "EditorFixture.h"
 
 #include "editor/PresetBar.h"
+#include "support/HostileDocuments.h"
 
 namespace
 {
@@ -55,6 +56,26 @@ TEST_F (EditorPresetSetupTest, AStoredPresetNameLeavesEveryParameterAsItIs)
     }
 }
 
+TEST_F (EditorPresetSetupTest, AUserPresetFileThatCouldHangOrCrashLetsTheWindowOpenAndStaysOnDisk)
+{
+    const auto presetFile = TestEnvironment::configFolder().getChildFile ("VelloranAudio/Brackenvox-presets.xml");
+
+    for (const auto& document : hostileDocuments ("UserPresets"))
+    {
+        presetFile.getParentDirectory().createDirectory();
+        ASSERT_TRUE (presetFile.replaceWithData (document.text.data(), document.text.size()));
+
+        makeProcessor();
+        editor = std::make_unique<BrackenvoxAudioProcessorEditor> (*processor);
+        EXPECT_EQ (processor->apvts.state.getProperty ("currentPreset").toString(), "The Dead Rock") << document.what;
+
+        juce::MemoryBlock onDisk;
+        ASSERT_TRUE (presetFile.loadFileAsData (onDisk));
+        EXPECT_TRUE (onDisk.matches (document.text.data(), document.text.size())) << document.what << ": opening the window changed the file";
+        TearDown();
+    }
+    presetFile.deleteFile();
+}
 
 TEST_F (EditorPresetSetupTest, ThePresetBarLiesAboveTheKnobsAcrossTheTop)
 {

@@ -1,6 +1,7 @@
 // IMPORT and EXPORT through the framework's own file dialog, their failure boxes, and dialogs
 // that are still open when the plug-in window closes.
 #include "PresetBarProbe.h"
+#include "support/HostileDocuments.h"
 
 using namespace presetbar_test;
 
@@ -238,6 +239,26 @@ TEST_F (PresetBarFileDialogTest, ImportOfAFileThatIsNotAPresetShowsTheFailureBox
 
     EXPECT_TRUE (failureBoxShown ("Import Failed", "The file is not a valid Velloran preset."));
     EXPECT_TRUE (manager->userPresets.empty());
+}
+
+TEST_F (PresetBarFileDialogTest, ImportOfAFileThatCouldHangCrashOrReadAnotherFileShowsTheFailureBox)
+{
+    const auto secret = documents().getChildFile ("secret.txt");
+    ASSERT_TRUE (secret.replaceWithText ("SECRETWORD"));
+
+    for (const auto& document : hostileDocuments ("VelloranPreset", secret.getFullPathName().toStdString()))
+    {
+        SCOPED_TRACE (document.what);
+        ASSERT_TRUE (documents().getChildFile ("hostile.vlpreset").replaceWithData (document.text.data(), document.text.size()));
+
+        bar->handleZoneClick (PresetBar::Import);
+        auto* dialog = openFileDialog();
+        ASSERT_NE (dialog, nullptr);
+        chooseFile (*dialog, "hostile.vlpreset");
+
+        EXPECT_TRUE (failureBoxShown ("Import Failed", "The file is not a valid Velloran preset."));
+        EXPECT_TRUE (manager->userPresets.empty());
+    }
 }
 
 TEST_F (PresetBarFileDialogTest, ACancelledImportDoesNothing)

@@ -2,10 +2,12 @@
 
 #include "presets/ParameterStateHost.h"
 
+#include <algorithm>
 #include <optional>
 
 #if ! JUCE_WINDOWS
  #include <sys/stat.h>
+ #include <unistd.h>
 #endif
 
 namespace
@@ -67,9 +69,39 @@ bool samePreset (const PresetManager::UserPreset& a, const PresetManager::UserPr
     return a.name == b.name && a.state == b.state;
 }
 
+// Where a preset is in a list: the `occurrence`-th (from 0) of the presets with its name and
+// state, or the last of them when there are fewer; -1 when there is none.
+int findPreset (const std::vector<PresetManager::UserPreset>& list, const PresetManager::UserPreset& preset, int occurrence)
+{
+    int found = -1;
+    for (int i = 0, seen = 0; i < static_cast<int> (list.size()); ++i)
+    {
+        if (samePreset (list[static_cast<size_t> (i)], preset))
+        {
+            found = i;
+            if (seen++ == occurrence)
+                break;
+        }
+    }
+    return found;
+}
+
 bool sameList (const std::vector<PresetManager::UserPreset>& a, const std::vector<PresetManager::UserPreset>& b)
 {
     return std::equal (a.begin(), a.end(), b.begin(), b.end(), samePreset);
+}
+
+// The lock that every instance and process of the account takes while it reads or writes the
+// user preset file. One per account rather than one per file, so that an account leaves a
+// single lock file in the system's temporary folder.
+juce::String userFileLockName (const juce::String& pluginName)
+{
+   #if JUCE_WINDOWS
+    const auto account = juce::SystemStats::getLogonName();
+   #else
+    const auto account = juce::String (static_cast<juce::int64> (getuid()));
+   #endif
+    return pluginName + "-presets-" + juce::String::toHexString (account.hashCode64());
 }
 
 // The file a preset file that is a symbolic link points to, through any chain of links. The
@@ -462,20 +494,10 @@ juce::File PresetManager::userFile() const
         .getChildFile (pluginName + "-presets.xml");
 }
 
-namespace
-{
-// One lock per preset file for all instances and processes of the account, named after where
-// the presets really are.
-juce::String lockNameFor (const juce::File& file, const juce::String& pluginName)
-{
-    return pluginName + "-presets-" + juce::String::toHexString (file.getFullPathName().hashCode64());
-}
-} // namespace
-
 void PresetManager::loadUserFile()
 {
     const auto file = linkTarget (userFile());
-    juce::InterProcessLock lock (lockNameFor (file, pluginName));
+    juce::InterProcessLock lock (userFileLockName (pluginName));
     lock.enter (kLockWaitMs); // let go when `lock` goes
 
     const auto content = readWhole (file);
@@ -489,7 +511,7 @@ void PresetManager::refreshFromFile()
     std::vector<UserPreset> list;
     {
         const auto file = linkTarget (userFile());
-        juce::InterProcessLock lock (lockNameFor (file, pluginName));
+        juce::InterProcessLock lock (userFileLockName (pluginName));
         lock.enter (kLockWaitMs);
 
         const auto content = readWhole (file);
@@ -520,24 +542,14 @@ void PresetManager::refreshFromFile()
 void PresetManager::showUserList (std::vector<UserPreset> list)
 {
     const auto numFactory = static_cast<int> (factoryPresets.size());
-    const auto current = changeOfUserPreset (ListChange::Kind::remove, currentIndex);
+    const auto current = changeOfUserPreset (ListChange::Kind::replace, currentIndex); // what is known of it
 
     userPresets = std::move (list);
 
     if (currentIndex < numFactory)
         return;
 
-    int found = -1;
-    for (int i = 0, seen = 0; i < static_cast<int> (userPresets.size()); ++i)
-    {
-        if (samePreset (userPresets[static_cast<size_t> (i)], current.preset))
-        {
-            found = i;
-            if (seen++ == current.occurrence)
-                break;
-        }
-    }
-
+    const auto found = findPreset (userPresets, current.preset, current.occurrence);
     if (found >= 0)
     {
         currentIndex = numFactory + found;
@@ -592,19 +604,7 @@ int PresetManager::applyChange (std::vector<UserPreset>& list, ListChange& chang
         change.numberUntilUnique = false;
     }
 
-    int found = -1;
-    if (change.kind != ListChange::Kind::append)
-    {
-        for (int i = 0, seen = 0; i < static_cast<int> (list.size()); ++i)
-        {
-            if (samePreset (list[static_cast<size_t> (i)], change.preset))
-            {
-                found = i;
-                if (seen++ == change.occurrence)
-                    break;
-            }
-        }
-    }
+    const auto found = change.kind == ListChange::Kind::append ? -1 : findPreset (list, change.preset, change.occurrence);
 
     switch (change.kind)
     {
@@ -643,7 +643,7 @@ int PresetManager::commitChange (ListChange change)
         link.getParentDirectory().createDirectory();
 
         const auto file = linkTarget (link);
-        juce::InterProcessLock lock (lockNameFor (file, pluginName));
+        juce::InterProcessLock lock (userFileLockName (pluginName));
         lock.enter (kLockWaitMs);
 
         const auto previous = readWhole (file);

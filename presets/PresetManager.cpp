@@ -104,6 +104,16 @@ juce::String userFileLockName (const juce::String& pluginName)
     return pluginName + "-presets-" + juce::String::toHexString (account.hashCode64());
 }
 
+// Takes the lock, or gives up after kLockWaitMs. It tries every millisecond: the framework's
+// own wait tries every 10 ms, which an instance saving again and again can keep shut out, since
+// the lock is free only for the moment between two of its saves.
+void enterLock (juce::InterProcessLock& lock)
+{
+    const auto deadline = juce::Time::getMillisecondCounter() + static_cast<juce::uint32> (kLockWaitMs);
+    while (! lock.enter (0) && juce::Time::getMillisecondCounter() < deadline)
+        juce::Thread::sleep (1);
+}
+
 // The file a preset file that is a symbolic link points to, through any chain of links. The
 // presets are written there, so the link stays a link.
 juce::File linkTarget (juce::File file)
@@ -498,7 +508,7 @@ void PresetManager::loadUserFile()
 {
     const auto file = linkTarget (userFile());
     juce::InterProcessLock lock (userFileLockName (pluginName));
-    lock.enter (kLockWaitMs); // let go when `lock` goes
+    enterLock (lock); // let go when `lock` goes
 
     const auto content = readWhole (file);
     userFileFingerprint = fingerprintOf (content);
@@ -512,7 +522,7 @@ void PresetManager::refreshFromFile()
     {
         const auto file = linkTarget (userFile());
         juce::InterProcessLock lock (userFileLockName (pluginName));
-        lock.enter (kLockWaitMs);
+        enterLock (lock);
 
         const auto content = readWhole (file);
         const auto fingerprint = fingerprintOf (content);
@@ -644,7 +654,7 @@ int PresetManager::commitChange (ListChange change)
 
         const auto file = linkTarget (link);
         juce::InterProcessLock lock (userFileLockName (pluginName));
-        lock.enter (kLockWaitMs);
+        enterLock (lock);
 
         const auto previous = readWhole (file);
         const auto stored = previous.has_value() ? parseUserPresets (*previous) : std::vector<UserPreset>();

@@ -11,6 +11,12 @@
 //
 // Preset indices run over the factory presets first (in registration order), then the user
 // presets (in list order); -1 means no preset is current.
+//
+// The user presets live in one file that every instance of the plug-in on the account shares,
+// in one host or several. Each change (save, save as, copy, delete, import) is made to the file
+// as it is at that moment, under a lock that all instances take: the file is read, this one
+// change is applied to it, and the result replaces it whole. A preset to save over or delete is
+// found there by its name and stored state, not by its place in the list.
 class PresetManager : public juce::ChangeBroadcaster,
                       public juce::ValueTree::Listener
 {

@@ -167,13 +167,19 @@ bool mayWrite (const juce::File& file)
     return true;
 }
 
-// The new file gets the permissions of the one it replaces (a private 0600 file stays private).
-void copyPermissions (const juce::File& from, const juce::File& to)
+// The new file gets the permissions of the one it replaces (a private 0600 file stays private),
+// and its owner and group where the account may give them (a host run with administrator
+// rights does not take the user's file away from the user).
+void copyOwnerAndPermissions (const juce::File& from, const juce::File& to)
 {
    #if ! JUCE_WINDOWS
     struct stat info;
-    if (stat (from.getFullPathName().toRawUTF8(), &info) == 0)
-        chmod (to.getFullPathName().toRawUTF8(), info.st_mode & 07777);
+    if (stat (from.getFullPathName().toRawUTF8(), &info) != 0)
+        return;
+
+    const auto path = to.getFullPathName();
+    juce::ignoreUnused (chown (path.toRawUTF8(), info.st_uid, info.st_gid));
+    chmod (path.toRawUTF8(), info.st_mode & 07777);
    #else
     juce::ignoreUnused (from, to);
    #endif
@@ -191,7 +197,7 @@ bool replaceWhole (const juce::File& file, const juce::MemoryBlock& content)
 
         // Before any preset is in it.
         if (file.existsAsFile())
-            copyPermissions (file, temporary.getFile());
+            copyOwnerAndPermissions (file, temporary.getFile());
 
         stream.write (content.getData(), content.getSize());
         stream.flush();

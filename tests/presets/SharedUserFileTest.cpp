@@ -1,7 +1,9 @@
 // Several plug-in instances, each with its own manager, sharing one user preset file.
 #include "PresetTestSupport.h"
 
+#include <algorithm>
 #include <map>
+#include <optional>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -418,21 +420,34 @@ TEST_F (SharedUserFileTest, ALinkedPresetFileStaysALinkAndItsTargetGetsTheList)
     }
 }
 
-TEST_F (SharedUserFileTest, TheFileKeepsItsPermissions)
+TEST_F (SharedUserFileTest, TheFileKeepsItsPermissionsAndOwner)
 {
     for (const auto mode : { 0600, 0640, 0664 })
     {
         SetUp();
         writePresets ({ "Old" });
-        ASSERT_EQ (chmod (presetFile().getFullPathName().toRawUTF8(), static_cast<mode_t> (mode)), 0);
+        const auto path = presetFile().getFullPathName();
+        ASSERT_EQ (chmod (path.toRawUTF8(), static_cast<mode_t> (mode)), 0);
+
+        // Where the tests run with administrator rights, the file belongs to another account,
+        // as a user's file does to a host run that way.
+        if (geteuid() == 0)
+        {
+            ASSERT_EQ (chown (path.toRawUTF8(), 65534, 65534), 0);
+        }
+        struct stat before {};
+        ASSERT_EQ (stat (path.toRawUTF8(), &before), 0);
 
         auto manager = makeManager();
         manager->saveAsNew ("New");
 
-        struct stat info {};
-        ASSERT_EQ (stat (presetFile().getFullPathName().toRawUTF8(), &info), 0);
-        EXPECT_EQ (info.st_mode & 07777, static_cast<mode_t> (mode))
-            << std::oct << "0" << mode << " became 0" << (info.st_mode & 07777);
+        struct stat after {};
+        ASSERT_EQ (stat (path.toRawUTF8(), &after), 0);
+        EXPECT_EQ (after.st_mode & 07777, static_cast<mode_t> (mode))
+            << std::oct << "0" << mode << " became 0" << (after.st_mode & 07777);
+        EXPECT_EQ (after.st_uid, before.st_uid) << "the file changed owner";
+        EXPECT_EQ (after.st_gid, before.st_gid) << "the file changed group";
+        EXPECT_NE (after.st_ino, before.st_ino) << "the file was not replaced in one move";
         EXPECT_EQ (presetsInFile (presetFile()).size(), 2u);
     }
 }

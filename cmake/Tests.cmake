@@ -35,6 +35,14 @@ endfunction()
 
 brackenvox_add_unit_tests(EngineTests engine)
 brackenvox_add_unit_tests(PresetTests presets)
+
+# Another process that saves presets into the shared user preset file: the preset tests run two
+# of them at once.
+add_executable(PresetSaver ${CMAKE_SOURCE_DIR}/tests/presets/helpers/PresetSaverMain.cpp)
+target_link_libraries(PresetSaver PRIVATE brackenvox_shared)
+brackenvox_warn_sources(${CMAKE_SOURCE_DIR}/tests/presets/helpers/PresetSaverMain.cpp)
+add_dependencies(PresetTests PresetSaver)
+target_compile_definitions(PresetTests PRIVATE BRACKENVOX_PRESET_SAVER="$<TARGET_FILE:PresetSaver>")
 brackenvox_add_unit_tests(EditorTests editor display)
 
 # The host side: JUCE's VST3 hosting, built apart from the plug-in's code.

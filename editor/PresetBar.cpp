@@ -345,6 +345,10 @@ void PresetBar::changeListenerCallback (juce::ChangeBroadcaster*) { repaint(); }
 //==============================================================================
 void PresetBar::handleZoneClick (Zone zone)
 {
+    // Other instances share the user presets: the arrows step through the list as it is now.
+    if (zone == Prev || zone == Next)
+        manager.refreshFromFile();
+
     const auto numPresets = static_cast<int> (manager.factoryPresets.size() + manager.userPresets.size());
     const auto current = manager.currentIndex;
     const auto onFactory = manager.isFactoryPreset (current);
@@ -421,6 +425,7 @@ void PresetBar::handleZoneClick (Zone zone)
 //==============================================================================
 void PresetBar::showPresetList()
 {
+    manager.refreshFromFile(); // the menu lists what other instances saved too
     menuOpen = true;
     makePresetMenu().showMenuAsync (juce::PopupMenu::Options().withTargetComponent (this),
                                     [bar = SafePointer<PresetBar> (this)] (int result)

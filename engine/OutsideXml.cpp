@@ -384,9 +384,13 @@ std::unique_ptr<juce::XmlElement> OutsideXml::parseFile (const juce::File& file)
     juce::MemoryBlock data;
     if (! file.loadFileAsData (data))
         return {};
+    return parseFileContent (data);
+}
 
-    const auto* text = static_cast<const char*> (data.getData());
-    auto numBytes = data.getSize();
+std::unique_ptr<juce::XmlElement> OutsideXml::parseFileContent (const juce::MemoryBlock& content)
+{
+    const auto* text = static_cast<const char*> (content.getData());
+    auto numBytes = content.getSize();
 
     if (numBytes >= 3 && juce::CharPointer_UTF8::isByteOrderMark (text))
     {

@@ -23,8 +23,9 @@ public:
     static std::unique_ptr<juce::XmlElement> parse (const juce::String& text);
     static std::unique_ptr<juce::XmlElement> parse (const char* utf8, size_t numBytes);
 
-    // A whole file; a UTF-8 byte-order mark at its start is skipped.
+    // A whole file, or what was read of one; a UTF-8 byte-order mark at its start is skipped.
     static std::unique_ptr<juce::XmlElement> parseFile (const juce::File& file);
+    static std::unique_ptr<juce::XmlElement> parseFileContent (const juce::MemoryBlock& content);
 
     // The framework's binary wrapping of a state document: a little-endian magic number, the
     // text's byte count, the text. A count that runs past the data ends the text there.

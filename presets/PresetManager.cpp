@@ -4,9 +4,25 @@
 #include "engine/StateRestore.h"
 #include "presets/ParameterStateHost.h"
 
+#include <algorithm>
+#include <optional>
+
+#if ! JUCE_WINDOWS
+ #include <sys/stat.h>
+ #include <unistd.h>
+#endif
+
 namespace
 {
 constexpr int kFileBufferSize = 16384;
+
+// Another instance holds the user preset file for as long as it reads and writes it, which
+// takes milliseconds. A lock held longer than this belongs to a host that has stopped; the
+// change then goes ahead without it. A host that ended lets go of the lock with its process.
+constexpr int kLockWaitMs = 5000;
+
+// A preset file that is a link to a link to... is followed this far, then taken as it is.
+constexpr int kMaxLinkHops = 40;
 
 const juce::Identifier kUserPresetsTag { "UserPresets" };
 const juce::Identifier kPresetTag { "Preset" };
@@ -27,6 +43,217 @@ bool writeDocument (const juce::XmlElement& document, const juce::File& file)
     stream.truncate();
     document.writeTo (stream, juce::XmlElement::TextFormat());
     return true;
+}
+
+// The presets in the text of a user preset file, in file order; nothing when the text is not a
+// preset list (not XML, or another root). Every read of the user preset file parses it here.
+std::optional<std::vector<PresetManager::UserPreset>> parseUserPresets (const juce::MemoryBlock& content)
+{
+    const auto xml = OutsideXml::parseFileContent (content);
+    if (xml == nullptr || xml->getTagName() != kUserPresetsTag.toString())
+        return std::nullopt;
+
+    std::vector<PresetManager::UserPreset> presets;
+    for (auto* child : xml->getChildIterator())
+    {
+        if (child->getTagName() != kPresetTag.toString())
+            continue;
+
+        const auto name = child->getStringAttribute (kNameAttribute);
+        if (name.isNotEmpty())
+            presets.push_back ({ name, child->getStringAttribute (kStateAttribute) });
+    }
+    return presets;
+}
+
+bool samePreset (const PresetManager::UserPreset& a, const PresetManager::UserPreset& b)
+{
+    return a.name == b.name && a.state == b.state;
+}
+
+// Where a preset is in a list: the `occurrence`-th (from 0) of the presets with its name and
+// state, or the last of them when there are fewer; -1 when there is none.
+int findPreset (const std::vector<PresetManager::UserPreset>& list, const PresetManager::UserPreset& preset, int occurrence)
+{
+    int found = -1;
+    for (int i = 0, seen = 0; i < static_cast<int> (list.size()); ++i)
+    {
+        if (samePreset (list[static_cast<size_t> (i)], preset))
+        {
+            found = i;
+            if (seen++ == occurrence)
+                break;
+        }
+    }
+    return found;
+}
+
+bool sameList (const std::vector<PresetManager::UserPreset>& a, const std::vector<PresetManager::UserPreset>& b)
+{
+    return std::equal (a.begin(), a.end(), b.begin(), b.end(), samePreset);
+}
+
+// The lock that every instance and process of the account takes while it reads or writes the
+// user preset file. One per account rather than one per file, so that an account leaves a
+// single lock file in the system's temporary folder.
+juce::String userFileLockName (const juce::String& pluginName)
+{
+   #if JUCE_WINDOWS
+    const auto account = juce::SystemStats::getLogonName();
+   #else
+    const auto account = juce::String (static_cast<juce::int64> (getuid()));
+   #endif
+    return pluginName + "-presets-" + juce::String::toHexString (account.hashCode64());
+}
+
+// Takes the lock, or gives up after kLockWaitMs. It tries every millisecond: the framework's
+// own wait tries every 10 ms, which an instance saving again and again can keep shut out, since
+// the lock is free only for the moment between two of its saves.
+void enterLock (juce::InterProcessLock& lock)
+{
+    const auto deadline = juce::Time::getMillisecondCounter() + static_cast<juce::uint32> (kLockWaitMs);
+    while (! lock.enter (0) && juce::Time::getMillisecondCounter() < deadline)
+        juce::Thread::sleep (1);
+}
+
+// The file a preset file that is a symbolic link points to, through any chain of links. The
+// presets are written there, so the link stays a link.
+juce::File linkTarget (juce::File file)
+{
+    for (int hop = 0; hop < kMaxLinkHops && file.isSymbolicLink(); ++hop)
+        file = file.getLinkedTarget();
+    return file;
+}
+
+// The whole file, or nothing when there is no file. A file that cannot be read gives no bytes.
+std::optional<juce::MemoryBlock> readWhole (const juce::File& file)
+{
+    if (! file.existsAsFile())
+        return std::nullopt;
+
+    juce::MemoryBlock content;
+    file.loadFileAsData (content);
+    return content;
+}
+
+// Tells one content of the file from another: its size and a 64-bit FNV-1a hash of its bytes.
+// Empty when there is no file.
+juce::String fingerprintOf (const std::optional<juce::MemoryBlock>& content)
+{
+    if (! content.has_value())
+        return {};
+
+    juce::uint64 hash = 14695981039346656037ull;
+    for (size_t i = 0; i < content->getSize(); ++i)
+    {
+        hash ^= static_cast<juce::uint8> (content->begin()[i]);
+        hash *= 1099511628211ull;
+    }
+    return juce::String (static_cast<juce::int64> (content->getSize())) + ":" + juce::String::toHexString (static_cast<juce::int64> (hash));
+}
+
+// Whether a file or folder may be written: the account has the right, and its permissions
+// grant someone write access at all. A file or folder that nobody may write is left alone by
+// a host that runs with administrator rights too, although the system would let it write.
+bool mayWrite (const juce::File& file)
+{
+    if (! file.hasWriteAccess())
+        return false;
+
+   #if ! JUCE_WINDOWS
+    struct stat info;
+    if (stat (file.getFullPathName().toRawUTF8(), &info) == 0 && (info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0)
+        return false;
+   #endif
+
+    return true;
+}
+
+// The new file gets the permissions of the one it replaces (a private 0600 file stays private),
+// and its owner and group where the account may give them (a host run with administrator
+// rights does not take the user's file away from the user).
+void copyOwnerAndPermissions (const juce::File& from, const juce::File& to)
+{
+   #if ! JUCE_WINDOWS
+    struct stat info;
+    if (stat (from.getFullPathName().toRawUTF8(), &info) != 0)
+        return;
+
+    const auto path = to.getFullPathName();
+    juce::ignoreUnused (chown (path.toRawUTF8(), info.st_uid, info.st_gid));
+    chmod (path.toRawUTF8(), info.st_mode & 07777);
+   #else
+    juce::ignoreUnused (from, to);
+   #endif
+}
+
+// Writes a whole new file beside the old one, then moves it over the old one in one step, so
+// a reader never sees the presets truncated.
+bool replaceWhole (const juce::File& file, const juce::MemoryBlock& content)
+{
+    const juce::TemporaryFile temporary (file);
+    {
+        juce::FileOutputStream stream (temporary.getFile(), kFileBufferSize);
+        if (! stream.openedOk())
+            return false;
+
+        // Before any preset is in it.
+        if (file.existsAsFile())
+            copyOwnerAndPermissions (file, temporary.getFile());
+
+        stream.write (content.getData(), content.getSize());
+        stream.flush();
+        if (stream.getStatus().failed())
+            return false;
+    }
+
+    return temporary.overwriteTargetFileWithTemporary();
+}
+
+bool overwrite (const juce::File& file, const juce::MemoryBlock& content)
+{
+    juce::FileOutputStream stream (file, kFileBufferSize);
+    if (! stream.openedOk())
+        return false;
+
+    stream.setPosition (0);
+    stream.truncate();
+    stream.write (content.getData(), content.getSize());
+    stream.flush();
+    return ! stream.getStatus().failed();
+}
+
+// Writes the user preset file, which held `previous` (nothing: there was none). Returns
+// whether the new content is on disk.
+bool writeUserFile (const juce::File& file, const juce::MemoryBlock& content,
+                    const std::optional<juce::MemoryBlock>& previous, bool previousUnreadable)
+{
+    // A read-only file stays as it is.
+    if (file.existsAsFile() && ! mayWrite (file))
+        return false;
+
+    // A file that could not be read keeps its content in a copy beside it before it is replaced.
+    if (previous.has_value() && previousUnreadable)
+    {
+        const auto backup = file.getSiblingFile (file.getFileName() + ".bak");
+        const auto copy = backup.exists() ? backup.getNonexistentSibling (false) : backup;
+        if (! file.copyFileTo (copy))
+            return false;
+    }
+
+    if (mayWrite (file.getParentDirectory()) && replaceWhole (file, content))
+        return true;
+
+    // A folder that takes no new files, holding a file that may be written: the file is
+    // rewritten where it is. Should that fail half-way, what it held goes back.
+    if (! previous.has_value() || ! file.existsAsFile())
+        return false;
+
+    if (overwrite (file, content))
+        return true;
+
+    overwrite (file, *previous);
+    return false;
 }
 
 // The layout of another parameter state: the same parameters with the same ranges and choices.
@@ -188,32 +415,36 @@ void PresetManager::saveCurrentPreset()
     }
     else if (currentIndex >= numFactory && currentIndex < totalPresets())
     {
-        userPresets[static_cast<size_t> (currentIndex - numFactory)].state = captureXml();
+        // The preset this instance shows gets the live state, wherever it is in the file now;
+        // when another instance has changed or deleted it, it is saved as a new preset.
+        auto change = changeOfUserPreset (ListChange::Kind::replace, currentIndex);
+        change.newState = captureXml();
+        currentIndex = numFactory + commitChange (std::move (change));
         modified = false;
-        saveUserFile();
         sendChangeMessage();
     }
 }
 
-void PresetManager::appendUserPreset (const juce::String& name, const juce::String& state)
+void PresetManager::appendUserPreset (const juce::String& name, const juce::String& state, bool numberUntilUnique)
 {
-    userPresets.push_back ({ name, state });
-    currentIndex = totalPresets() - 1;
+    ListChange change;
+    change.preset = { name, state };
+    change.numberUntilUnique = numberUntilUnique;
+    currentIndex = static_cast<int> (factoryPresets.size()) + commitChange (std::move (change));
     modified = false;
-    saveUserFile();
     sendChangeMessage();
 }
 
 void PresetManager::saveAsNew (const juce::String& name)
 {
-    appendUserPreset (name, captureXml());
+    appendUserPreset (name, captureXml(), false);
 }
 
 void PresetManager::copyToUser (int index, const juce::String& name)
 {
     // The stored preset is applied first, so the copy holds its values, not the live ones.
     applyWhileLoading (index);
-    appendUserPreset (name, captureXml());
+    appendUserPreset (name, captureXml(), false);
 }
 
 void PresetManager::deletePreset (int index)
@@ -222,13 +453,24 @@ void PresetManager::deletePreset (int index)
     if (index < numFactory || index >= totalPresets())
         return;
 
-    userPresets.erase (userPresets.begin() + (index - numFactory));
+    const auto deletingCurrent = index == currentIndex;
+    const auto noneWasCurrent = currentIndex < 0;
+    const auto wasModified = modified;
+    const auto position = commitChange (changeOfUserPreset (ListChange::Kind::remove, index));
 
-    // The index keeps its number: it now names the preset that moved into the deleted one's
-    // place, or the one before it when the deleted one was last. Nothing is applied.
-    currentIndex = currentIndex < 0 ? 0 : juce::jmin (currentIndex, juce::jmax (totalPresets(), 1) - 1);
+    // Deleting the current preset: the index keeps its number, so it names the preset that
+    // moved into the deleted one's place, or the one before it when the deleted one was last.
+    // Nothing is applied and the modified mark stays. Any other current preset stays current.
+    if (deletingCurrent && position >= 0)
+    {
+        currentIndex = juce::jmin (numFactory + position, juce::jmax (totalPresets(), 1) - 1);
+        modified = wasModified;
+    }
+    else if (noneWasCurrent)
+    {
+        currentIndex = 0;
+    }
 
-    saveUserFile();
     sendChangeMessage();
 }
 
@@ -272,70 +514,198 @@ juce::File PresetManager::userFile() const
 
 void PresetManager::loadUserFile()
 {
-    const auto file = userFile();
-    if (! file.existsAsFile())
-        return;
+    const auto file = linkTarget (userFile());
+    juce::InterProcessLock lock (userFileLockName (pluginName));
+    enterLock (lock); // let go when `lock` goes
 
-    const auto xml = OutsideXml::parseFile (file);
-    if (xml == nullptr || xml->getTagName() != kUserPresetsTag.toString())
+    const auto content = readWhole (file);
+    userFileFingerprint = fingerprintOf (content);
+    if (content.has_value())
+        userPresets = parseUserPresets (*content).value_or (std::vector<UserPreset>());
+}
+
+void PresetManager::refreshFromFile()
+{
+    std::vector<UserPreset> list;
     {
-        userFileNeedsBackup = true;
-        return;
+        const auto file = linkTarget (userFile());
+        juce::InterProcessLock lock (userFileLockName (pluginName));
+        enterLock (lock);
+
+        const auto content = readWhole (file);
+        const auto fingerprint = fingerprintOf (content);
+        if (fingerprint == userFileFingerprint)
+            return;
+
+        userFileFingerprint = fingerprint;
+        if (content.has_value())
+            list = parseUserPresets (*content).value_or (std::vector<UserPreset>());
     }
 
-    for (auto* child : xml->getChildIterator())
-    {
-        if (child->getTagName() != kPresetTag.toString())
-            continue;
+    // What this instance changed and could not write yet stays in its list.
+    for (auto& change : unsavedChanges)
+        applyChange (list, change);
 
-        const auto name = child->getStringAttribute (kNameAttribute);
-        if (name.isNotEmpty())
-            userPresets.push_back ({ name, child->getStringAttribute (kStateAttribute) });
+    const auto previousIndex = currentIndex;
+    const auto previousList = userPresets;
+    showUserList (std::move (list));
+
+    if (currentIndex != previousIndex || ! sameList (userPresets, previousList))
+        sendChangeMessage();
+}
+
+// Makes `list` the user list and finds the current user preset in it again by its name and
+// stored state. When it is gone, no preset is current, and the parameters (which match no
+// preset now) keep their values.
+void PresetManager::showUserList (std::vector<UserPreset> list)
+{
+    const auto numFactory = static_cast<int> (factoryPresets.size());
+    const auto current = changeOfUserPreset (ListChange::Kind::replace, currentIndex); // what is known of it
+
+    userPresets = std::move (list);
+
+    if (currentIndex < numFactory)
+        return;
+
+    const auto found = findPreset (userPresets, current.preset, current.occurrence);
+    if (found >= 0)
+    {
+        currentIndex = numFactory + found;
+    }
+    else
+    {
+        currentIndex = -1;
+        modified = true;
     }
 }
 
-void PresetManager::saveUserFile()
+// The change `kind` of the user preset at `index`, which names it by what this instance knows
+// of it: its name, its stored state, and which one of several such presets it is.
+PresetManager::ListChange PresetManager::changeOfUserPreset (ListChange::Kind kind, int index) const
 {
-    juce::XmlElement document (kUserPresetsTag);
-    for (const auto& preset : userPresets)
+    ListChange change;
+    change.kind = kind;
+
+    const auto position = index - static_cast<int> (factoryPresets.size());
+    if (position < 0 || position >= static_cast<int> (userPresets.size()))
+        return change;
+
+    change.preset = userPresets[static_cast<size_t> (position)];
+    for (int i = 0; i < position; ++i)
+        if (samePreset (userPresets[static_cast<size_t> (i)], change.preset))
+            ++change.occurrence;
+
+    return change;
+}
+
+bool PresetManager::nameInUse (const juce::String& name, const std::vector<UserPreset>& list) const
+{
+    for (const auto& preset : factoryPresets)
+        if (preset.name == name)
+            return true;
+    for (const auto& preset : list)
+        if (preset.name == name)
+            return true;
+    return false;
+}
+
+// Applies one change to a list; returns the position of the preset it added, replaced or
+// removed, or -1 when the preset to replace or remove is not in the list.
+int PresetManager::applyChange (std::vector<UserPreset>& list, ListChange& change) const
+{
+    if (change.numberUntilUnique)
     {
-        auto* child = document.createNewChildElement (kPresetTag);
-        child->setAttribute (kNameAttribute, preset.name);
-        child->setAttribute (kStateAttribute, preset.state);
+        // Numbered against the list as it is now, once: a change written later keeps its name.
+        const auto baseName = change.preset.name;
+        for (int n = 2; nameInUse (change.preset.name, list); ++n)
+            change.preset.name = baseName + " (" + juce::String (n) + ")";
+        change.numberUntilUnique = false;
     }
 
-    const auto file = userFile();
-    file.getParentDirectory().createDirectory();
+    const auto found = change.kind == ListChange::Kind::append ? -1 : findPreset (list, change.preset, change.occurrence);
 
-    // A read-only file stays as it is.
-    if (file.existsAsFile() && ! file.hasWriteAccess())
-        return;
-
-    // A file that could not be read keeps its content in a copy beside it before it is replaced.
-    if (userFileNeedsBackup && file.existsAsFile())
+    switch (change.kind)
     {
-        const auto backup = file.getSiblingFile (file.getFileName() + ".bak");
-        const auto target = backup.exists() ? backup.getNonexistentSibling (false) : backup;
-        if (! file.copyFileTo (target))
-            return;
-    }
-    userFileNeedsBackup = false;
+        case ListChange::Kind::append:
+            list.push_back (change.preset);
+            return static_cast<int> (list.size()) - 1;
 
-    // The new content goes into a file beside the old one and then replaces it in one move, so
-    // a failed write never leaves the presets truncated.
-    const juce::TemporaryFile temporary (file);
-    {
-        juce::FileOutputStream stream (temporary.getFile(), kFileBufferSize);
-        if (! stream.openedOk())
-            return;
+        case ListChange::Kind::replace:
+            if (found < 0)
+            {
+                list.push_back ({ change.preset.name, change.newState });
+                return static_cast<int> (list.size()) - 1;
+            }
+            list[static_cast<size_t> (found)].state = change.newState;
+            return found;
 
-        document.writeTo (stream, juce::XmlElement::TextFormat());
-        stream.flush();
-        if (stream.getStatus().failed())
-            return;
+        case ListChange::Kind::remove:
+            if (found >= 0)
+                list.erase (list.begin() + found);
+            return found;
     }
 
-    temporary.overwriteTargetFileWithTemporary();
+    return -1;
+}
+
+// Makes one change to the user preset file as it is now, under the lock that every instance
+// takes: reads the file, applies the changes not written yet and this one, writes the result,
+// and shows it. Returns the position of the changed preset in the list shown (-1: a preset
+// to remove was not there).
+int PresetManager::commitChange (ListChange change)
+{
+    std::vector<UserPreset> list;
+    int position = -1;
+    {
+        const auto link = userFile();
+        link.getParentDirectory().createDirectory();
+
+        const auto file = linkTarget (link);
+        juce::InterProcessLock lock (userFileLockName (pluginName));
+        enterLock (lock);
+
+        const auto previous = readWhole (file);
+        const auto stored = previous.has_value() ? parseUserPresets (*previous) : std::vector<UserPreset>();
+        list = stored.value_or (std::vector<UserPreset>());
+
+        for (auto& unsaved : unsavedChanges)
+            applyChange (list, unsaved);
+        position = applyChange (list, change);
+        unsavedChanges.push_back (change);
+
+        if (stored.has_value() && sameList (list, *stored))
+        {
+            // The file holds this list already: nothing to write.
+            unsavedChanges.clear();
+            userFileFingerprint = fingerprintOf (previous);
+        }
+        else
+        {
+            juce::XmlElement document (kUserPresetsTag);
+            for (const auto& preset : list)
+            {
+                auto* child = document.createNewChildElement (kPresetTag);
+                child->setAttribute (kNameAttribute, preset.name);
+                child->setAttribute (kStateAttribute, preset.state);
+            }
+
+            juce::MemoryOutputStream text;
+            document.writeTo (text, juce::XmlElement::TextFormat());
+
+            if (writeUserFile (file, text.getMemoryBlock(), previous, ! stored.has_value()))
+            {
+                unsavedChanges.clear();
+                userFileFingerprint = fingerprintOf (text.getMemoryBlock());
+            }
+            else
+            {
+                userFileFingerprint = fingerprintOf (previous);
+            }
+        }
+    }
+
+    showUserList (std::move (list));
+    return position;
 }
 
 //==============================================================================
@@ -378,18 +748,6 @@ bool PresetManager::importPreset (const juce::File& file)
     if (baseName.isEmpty() || text.isEmpty())
         return false;
 
-    const auto nameInUse = [this] (const juce::String& candidate)
-    {
-        for (int i = 0; i < totalPresets(); ++i)
-            if (presetName (i) == candidate)
-                return true;
-        return false;
-    };
-
-    auto name = baseName;
-    for (int n = 2; nameInUse (name); ++n)
-        name = baseName + " (" + juce::String (n) + ")";
-
-    appendUserPreset (name, text);
+    appendUserPreset (baseName, text, true);
     return true;
 }

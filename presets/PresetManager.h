@@ -11,6 +11,12 @@
 //
 // Preset indices run over the factory presets first (in registration order), then the user
 // presets (in list order); -1 means no preset is current.
+//
+// The user presets live in one file that every instance of the plug-in on the account shares,
+// in one host or several. Each change (save, save as, copy, delete, import) is made to the file
+// as it is at that moment, under a lock that all instances take: the file is read, this one
+// change is applied to it, and the result replaces it whole. A preset to save over or delete is
+// found there by its name and stored state, not by its place in the list.
 class PresetManager : public juce::ChangeBroadcaster,
                       public juce::ValueTree::Listener
 {
@@ -55,7 +61,15 @@ public:
     bool importPreset (const juce::File& file);
 
     // Where the user presets live: <user application data>/VelloranAudio/<pluginName>-presets.xml
+    // Every instance of the plug-in on the account shares this one file.
     juce::File userFile() const;
+
+    // Reads the user preset file again when another instance has changed it since this one
+    // last read or wrote it. The current preset stays current when it is still in the file
+    // (found by its name and stored state); when it is gone, no preset is current and the
+    // parameters keep their values. Announces a change only when the list or the current
+    // preset changed. The preset bar calls it before it opens the menu or steps.
+    void refreshFromFile();
 
     // The parameter state as XML text, as presets and A/B snapshots store it.
     static juce::String captureStateXml (juce::AudioProcessorValueTreeState& state);
@@ -73,14 +87,35 @@ public:
     bool modified = false;
 
 private:
+    // One change of the user list, made to the list in the file as it is at that moment.
+    struct ListChange
+    {
+        enum class Kind
+        {
+            append,  // `preset` goes to the end of the list
+            replace, // the preset known as `preset` gets `newState`; when it is gone, it is appended
+            remove   // the preset known as `preset` goes; when it is gone, nothing happens
+        };
+
+        Kind kind = Kind::append;
+        UserPreset preset;
+        int occurrence = 0;          // which of several presets with the same name and state
+        juce::String newState;
+        bool numberUntilUnique = false; // an import: the name gets " (2)", " (3)"... until no preset has it
+    };
+
     void applyPreset (int index);
     void applyWhileLoading (int index);
     juce::String factoryStateXml (int index) const;
-    void appendUserPreset (const juce::String& name, const juce::String& state);
+    void appendUserPreset (const juce::String& name, const juce::String& state, bool numberUntilUnique);
     int totalPresets() const noexcept;
 
     void loadUserFile();
-    void saveUserFile();
+    int commitChange (ListChange change);
+    int applyChange (std::vector<UserPreset>& list, ListChange& change) const;
+    ListChange changeOfUserPreset (ListChange::Kind kind, int index) const;
+    void showUserList (std::vector<UserPreset> list);
+    bool nameInUse (const juce::String& name, const std::vector<UserPreset>& list) const;
 
     void valueTreePropertyChanged (juce::ValueTree&, const juce::Identifier&) override;
     void valueTreeChildAdded (juce::ValueTree&, juce::ValueTree&) override {}
@@ -90,7 +125,14 @@ private:
     void valueTreeRedirected (juce::ValueTree&) override {}
 
     bool loading = false;
-    bool userFileNeedsBackup = false; // the file on disk could not be read: keep a copy before replacing it
+
+    // Changes that could not be written yet (a read-only file, a folder that cannot be made).
+    // They stay in the list shown and are written again with the next change.
+    std::vector<ListChange> unsavedChanges;
+
+    // What the user preset file held when this instance last read or wrote it; empty when
+    // there was no file.
+    juce::String userFileFingerprint;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PresetManager)
 };

@@ -105,6 +105,55 @@ TEST_F (PresetBarTest, ArrowsDoNothingWithoutAnyPreset)
     EXPECT_FALSE (it.next()) << "the placeholder is the only item";
 }
 
+TEST_F (PresetBarTest, MenuAndArrowsShowWhatAnotherInstanceChanged)
+{
+    addTwoUserPresets();
+    manager->loadPreset (indexOf ("User Two"));
+
+    // Another instance, in another window, saves a preset and deletes "User One".
+    BrackenvoxAudioProcessor otherProcessor;
+    PresetManager other (otherProcessor.apvts, "Brackenvox");
+    FactoryPresets::registerAll (other);
+    other.saveAsNew ("From Elsewhere");
+    other.deletePreset (11);
+    ASSERT_EQ (other.presetName (11), "User Two");
+
+    bar->addToDesktop (0);
+    bar->setVisible (true);
+    bar->handleZoneClick (PresetBar::List);
+    ASSERT_TRUE (pumpUntil ([] { return juce::Component::getCurrentlyModalComponent() != nullptr; }));
+    juce::PopupMenu::dismissAllActiveMenus();
+    ASSERT_TRUE (pumpUntil (noDialogOpen));
+
+    juce::StringArray listed;
+    for (int i = 11; i < numPresets(); ++i)
+        listed.add (manager->presetName (i));
+    EXPECT_EQ (listed.joinIntoString (", "), juce::String ("User Two, From Elsewhere")) << "the menu lists what the file held before";
+    EXPECT_EQ (manager->currentPresetName(), juce::String ("User Two")) << "the current preset did not stay current";
+    const auto menu = PresetBarProbe::presetMenu (*bar);
+    juce::StringArray items;
+    for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
+        if (it.getItem().itemID > 11)
+            items.add (it.getItem().text + (it.getItem().isTicked ? " (ticked)" : ""));
+    EXPECT_EQ (items.joinIntoString (", "), juce::String ("User Two (ticked), From Elsewhere"));
+
+    // The other instance saves one more; NEXT from "From Elsewhere" steps onto it.
+    other.saveAsNew ("Newest");
+    manager->loadPreset (indexOf ("From Elsewhere"));
+    bar->handleZoneClick (PresetBar::Next);
+    EXPECT_EQ (manager->currentPresetName(), juce::String ("Newest")) << "NEXT stepped through the list as it was";
+
+    // The other instance deletes the preset this one shows: no preset is current, the values stay.
+    const auto values = manager->captureXml();
+    other.deletePreset (other.currentIndex);
+    bar->handleZoneClick (PresetBar::List);
+    ASSERT_TRUE (pumpUntil ([] { return juce::Component::getCurrentlyModalComponent() != nullptr; }));
+    juce::PopupMenu::dismissAllActiveMenus();
+    ASSERT_TRUE (pumpUntil (noDialogOpen));
+    EXPECT_EQ (manager->currentIndex, -1);
+    EXPECT_EQ (manager->captureXml(), values);
+}
+
 TEST_F (PresetBarTest, MouseButtonsAllActAlikeAndAPressOnNoZoneDoesNothing)
 {
     bar->mouseDown (mouseAt (*bar, { 700, 20 }, juce::ModifierKeys::rightButtonModifier));

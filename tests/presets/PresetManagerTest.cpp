@@ -313,7 +313,7 @@ TEST_F (PresetTest, DeletePresetClampsTheCurrentIndexWithoutApplyingAnything)
         { "the current preset: the next one moves in", 3, f + 1, f + 1, f + 1, 2 },
         { "the current last preset: the one before", 3, f + 2, f + 2, f + 1, 2 },
         { "the only user preset: the last factory preset", 1, f, f, f - 1, 0 },
-        { "an earlier preset: the number stays", 3, f + 1, f, f + 1, 2 },
+        { "an earlier preset: the current preset stays current", 3, f + 1, f, f, 2 },
         { "no current preset: index 0", 2, -1, f, 0, 1 },
     };
 

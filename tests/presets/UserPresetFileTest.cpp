@@ -73,9 +73,16 @@ TEST_F (PresetTest, AStateWithMarkupAndLineBreaksSurvivesAWriteAndARead)
     const juce::String awkward = "<?xml version=\"1.0\"?>\r\n<Brackenvox currentPreset=\"Say &quot;Hi&quot; <now> & 'then'\">\r\n"
                                  "  <PARAM id=\"gate\" value=\"0.5\"/>\n\ttab\r\n</Brackenvox>\r\n";
     {
+        // The awkward preset reaches the file through an import, which writes it like any other.
+        const auto exchange = TestEnvironment::home().getChildFile ("awkward.vlpreset");
+        juce::XmlElement exported ("VelloranPreset");
+        exported.setAttribute ("name", "Line \"quoted\" <odd> & more");
+        exported.setAttribute ("state", awkward);
+        ASSERT_TRUE (exported.writeTo (exchange));
+
         auto manager = makeManager();
-        manager->userPresets.push_back ({ "Line \"quoted\" <odd> & more", awkward });
-        manager->saveAsNew ("Last"); // writes the whole list
+        ASSERT_TRUE (manager->importPreset (exchange));
+        manager->saveAsNew ("Last");
     }
 
     PresetManager reread (state, "Brackenvox");
@@ -123,9 +130,7 @@ TEST_F (PresetTest, AReadOnlyFileIsLeftAsItIs)
 {
     writePresetFile ("<UserPresets><Preset name=\"Old\" state=\"\"/></UserPresets>");
     const auto before = presetFile().loadFileAsString();
-    presetFile().setReadOnly (true);
-    if (presetFile().hasWriteAccess())
-        GTEST_SKIP() << "this account may write read-only files";
+    presetFile().setReadOnly (true); // nobody may write it: an administrator's host leaves it alone too
 
     auto manager = makeManager();
     manager->saveAsNew ("New");

@@ -65,6 +65,9 @@ juce::TextEditor* fileNameField (juce::Component& c)
     return nullptr;
 }
 
+// A name too long for the box keeps at least its first characters, however little room there is.
+constexpr int kMinKeptCharacters = 3;
+
 int roundedInset (float fraction, int height) { return juce::roundToInt (fraction * static_cast<float> (height)); }
 } // namespace
 
@@ -164,15 +167,59 @@ int zoneAt (const juce::Point<int>& point, const juce::Rectangle<int>& r1, const
 }
 
 //==============================================================================
+// The rule: a name that fits is kept whole; otherwise characters are dropped from its end,
+// one at a time, while more than 3 are left and the rest followed by "..." is too wide. Both
+// widths only grow as the kept part grows, so the longest part that fits is found by measuring
+// parts that double in length from the first characters, then halving the gap. A paint never
+// measures more than a few parts about as long as what is shown, however long the name.
 juce::String PresetBar::fitName (juce::String name, const juce::Font& font, float room)
 {
-    if (font.getStringWidthFloat (name) <= room)
-        return name;
+    const auto prefix = [&name] (int length) { return name.substring (0, length); };
 
-    while (name.length() > 3 && font.getStringWidthFloat (name + "...") > room)
-        name = name.dropLastCharacters (1);
+    // Whether the name fits whole: parts of 4, 8, 16 ... characters until one is too wide or
+    // the whole name has been measured.
+    for (int length = kMinKeptCharacters + 1;; length *= 2)
+    {
+        const auto part = prefix (length);
+        const auto whole = part.length() < length;
 
-    return name + "...";
+        if (font.getStringWidthFloat (part) > room)
+            break;
+        if (whole)
+            return name;
+    }
+
+    // The longest part of more than 3 characters that fits with "...": `fits` always fits (or
+    // is the floor of 3), `tooWide` never does.
+    const auto fitsWithEllipsis = [&] (int length, juce::String& part)
+    {
+        part = prefix (length);
+        return font.getStringWidthFloat (part + "...") <= room;
+    };
+
+    int fits = kMinKeptCharacters, tooWide = -1;
+    juce::String part;
+
+    for (int length = kMinKeptCharacters + 1; tooWide < 0; length = fits * 2)
+    {
+        if (! fitsWithEllipsis (length, part))
+            tooWide = length;
+        else if (part.length() < length)
+            return part + "..."; // the whole name fits with the ellipsis
+        else
+            fits = length;
+    }
+
+    while (tooWide - fits > 1)
+    {
+        const auto middle = fits + (tooWide - fits) / 2;
+        if (fitsWithEllipsis (middle, part))
+            fits = middle;
+        else
+            tooWide = middle;
+    }
+
+    return prefix (fits) + "...";
 }
 
 PresetBar::NameBoxLayout PresetBar::layoutNameBox() const

@@ -94,6 +94,11 @@ BrackenvoxAudioProcessorEditor::~BrackenvoxAudioProcessorEditor()
 {
     stopTimer();
 
+    // A knob still held when the window closes ends its drag now, so the host sees the end of
+    // every change gesture it saw begin.
+    for (auto& knob : knobs)
+        knob.dragGuard->endDrag();
+
     for (auto& knob : knobs)
         knob.slider->setLookAndFeel (nullptr);
 }
@@ -122,6 +127,7 @@ void BrackenvoxAudioProcessorEditor::buildKnobs()
 
         knob.attachment = std::make_unique<juce::AudioProcessorValueTreeState::SliderAttachment> (
             audioProcessor.apvts, spec.paramID, *knob.slider);
+        knob.dragGuard = std::make_unique<KnobDragGuard> (*knob.slider);
 
         knobs.push_back (std::move (knob));
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "editor/EditorLayout.h"
+#include "editor/KnobDragGuard.h"
 #include "editor/ScaledLayer.h"
 #include "editor/SpriteKnobLookAndFeel.h"
 #include "editor/VuNeedle.h"
@@ -49,6 +50,7 @@ public:
         std::unique_ptr<juce::Slider> slider;
         std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment> attachment;
         juce::Rectangle<int> designBounds;
+        std::unique_ptr<KnobDragGuard> dragGuard; // destroyed first: a drag still going ends while the attachment hears it
     };
 
     struct ButtonControl

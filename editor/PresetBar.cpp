@@ -4,6 +4,8 @@
 
 #include "presets/PresetManager.h"
 
+#include <algorithm>
+
 namespace
 {
 enum class Spacing
@@ -46,6 +48,54 @@ constexpr juce::uint32 kArrowColour = 0xff707070, kButtonLineColour = 0xff444444
 
 const juce::String kExtension ("vlpreset");
 const juce::String kFilePattern ("*.vlpreset");
+
+// The longest file name, in bytes of UTF-8, that every file system the plug-in runs on accepts.
+constexpr int kMaxFileNameBytes = 255;
+
+// The names that Windows keeps for devices: a file whose name is one of them, in any letter
+// case, with or without an extension ("nul.txt"), cannot be created there. Windows takes the
+// superscript digits 1 to 3 for digits as well.
+constexpr std::array<const char*, 30> kDeviceNames { {
+    "CON", "PRN", "AUX", "NUL",
+    "COM0", "COM1", "COM2", "COM3", "COM4", "COM5", "COM6", "COM7", "COM8", "COM9",
+    "LPT0", "LPT1", "LPT2", "LPT3", "LPT4", "LPT5", "LPT6", "LPT7", "LPT8", "LPT9",
+    "COM\xc2\xb9", "COM\xc2\xb2", "COM\xc2\xb3", "LPT\xc2\xb9", "LPT\xc2\xb2", "LPT\xc2\xb3",
+} };
+
+// A name whose part before the first dot is a device name gets an underscore after that part:
+// "CON" becomes "CON_", "nul.txt" becomes "nul_.txt".
+juce::String avoidDeviceName (const juce::String& stem)
+{
+    const auto dot = stem.indexOfChar ('.');
+    const auto base = dot < 0 ? stem : stem.substring (0, dot);
+    const auto trimmedBase = base.trimCharactersAtEnd (" ");
+
+    const auto isDeviceName = [&trimmedBase] (const char* name)
+    { return trimmedBase.equalsIgnoreCase (juce::String (juce::CharPointer_UTF8 (name))); };
+
+    if (std::none_of (kDeviceNames.begin(), kDeviceNames.end(), isDeviceName))
+        return stem;
+
+    return base + "_" + stem.substring (base.length());
+}
+
+// The longest start of `text` that takes at most `maxBytes` bytes in UTF-8, cut between two
+// characters.
+juce::String cutToBytes (const juce::String& text, int maxBytes)
+{
+    auto bytes = 0;
+    auto end = text.getCharPointer();
+
+    for (auto p = text.getCharPointer(); ! p.isEmpty(); ++p)
+    {
+        bytes += static_cast<int> (juce::CharPointer_UTF8::getBytesRequiredFor (*p));
+        if (bytes > maxBytes)
+            return juce::String (text.getCharPointer(), end);
+        end = p + 1;
+    }
+
+    return text;
+}
 
 // The file name field of the framework's own file dialog: the text field of its browser.
 juce::TextEditor* fileNameField (juce::Component& c)
@@ -700,6 +750,13 @@ juce::File PresetBar::exportProposal (const juce::File& folder, const juce::Stri
     }
 
     stem = stem.trimCharactersAtStart (". ").trimCharactersAtEnd (". ");
+    stem = avoidDeviceName (stem);
+
+    // Every file system the plug-in runs on takes names of 255 bytes in UTF-8 (or 255 UTF-16
+    // units, which such a name never exceeds): the name is cut, never the extension.
+    const auto maxStemBytes = kMaxFileNameBytes - static_cast<int> (juce::String ("." + kExtension).getNumBytesAsUTF8());
+    stem = cutToBytes (stem, maxStemBytes).trimCharactersAtEnd (". ");
+
     return folder.getChildFile (stem + "." + kExtension);
 }
 

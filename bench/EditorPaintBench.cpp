@@ -4,9 +4,11 @@
 //
 // - Steady painting: the window keeps one size, as it does while the needles move.
 // - Resize steps: the host drags the window's corner from 1000 to 2000 pixels wide and back in
-//   20-pixel steps, and each step paints once at its new size. "slowest_ms" is the slowest step
-//   of the run. The same steps painted with the whole-window layers stretched straight from the
+//   20-pixel steps, and each step paints once at its new size; the counters give the median,
+//   the 95th percentile and the slowest step of the run (the slowest is at the mercy of whatever
+//   else the machine does). The same steps painted with the whole-window layers stretched straight from the
 //   original images are the yardstick that no step may exceed.
+// - Once the size holds: the paint after a step that scales the layers, once per size.
 // - Long preset name: one paint of the preset bar while a user preset whose name has the given
 //   number of characters is current, as on every hover change and change message.
 #include "editor/PluginEditor.h"
@@ -134,7 +136,7 @@ void resizeSteps (benchmark::State& state, StepPaint what)
     auto& editor = *open.editor;
     juce::Image image (juce::Image::ARGB, 2000, 1000, true, juce::SoftwareImageType());
     size_t step = 0;
-    double slowest = 0.0;
+    std::vector<double> stepMs;
 
     for (auto _ : state)
     {
@@ -153,11 +155,41 @@ void resizeSteps (benchmark::State& state, StepPaint what)
                 paintStretchingOriginals (g, editor, open.processor);
         }
         benchmark::DoNotOptimize (image.getPixelData());
-        slowest = std::max (slowest, std::chrono::duration<double, std::milli> (std::chrono::steady_clock::now() - start).count());
+        stepMs.push_back (std::chrono::duration<double, std::milli> (std::chrono::steady_clock::now() - start).count());
     }
 
-    state.counters["slowest_ms"] = slowest;
+    std::sort (stepMs.begin(), stepMs.end());
+    state.counters["median_ms"] = stepMs[stepMs.size() / 2];
+    state.counters["p95_ms"] = stepMs[stepMs.size() * 95 / 100];
+    state.counters["slowest_ms"] = stepMs.back();
     state.SetLabel ("1000 -> 2000 -> 1000 px, 20 px a step");
+}
+
+// Once the size has held: the first paint after a drag step at 1980 or 1960 pixels (not timed),
+// then the next paint at that size, which scales the layers it keeps for steady painting.
+void BM_EditorPaintOnceTheSizeHolds (benchmark::State& state)
+{
+    OpenEditor open (1980);
+    auto& editor = *open.editor;
+    juce::Image image (juce::Image::ARGB, 2000, 1000, true, juce::SoftwareImageType());
+    int width = 1980;
+
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        width = width == 1980 ? 1960 : 1980;
+        editor.setSize (width, width / 2);
+        {
+            juce::Graphics g (image);
+            editor.paintEntireComponent (g, true);
+        }
+        state.ResumeTiming();
+
+        juce::Graphics g (image);
+        editor.paintEntireComponent (g, true);
+        benchmark::DoNotOptimize (image.getPixelData());
+    }
+    state.SetLabel ("1980 / 1960 px wide");
 }
 
 void BM_EditorResizeStepsWhole (benchmark::State& state) { resizeSteps (state, StepPaint::editorWhole); }
@@ -228,4 +260,5 @@ BENCHMARK (BM_EditorFacePaint)->Arg (1000)->Arg (2000)->Unit (benchmark::kMillis
 BENCHMARK (BM_EditorResizeStepsWhole)->Unit (benchmark::kMillisecond)->Iterations (200);
 BENCHMARK (BM_EditorResizeStepsFace)->Unit (benchmark::kMillisecond)->Iterations (200);
 BENCHMARK (BM_StretchedOriginalsResizeSteps)->Unit (benchmark::kMillisecond)->Iterations (200);
+BENCHMARK (BM_EditorPaintOnceTheSizeHolds)->Unit (benchmark::kMillisecond);
 BENCHMARK (BM_PresetBarPaintWithLongName)->Arg (40)->Arg (1000)->Arg (4000)->Arg (16000)->Arg (100000)->Unit (benchmark::kMillisecond);

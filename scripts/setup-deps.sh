@@ -4,7 +4,8 @@ set -euo pipefail
 
 packages=(cmake g++ make pkg-config juce-modules-source libgtest-dev libbenchmark-dev
           libasound2-dev libfreetype-dev libx11-dev libxrandr-dev libxinerama-dev libxcursor-dev
-          libxext-dev libgl-dev fonts-dejavu-core ccache xvfb xauth)
+          libxext-dev libgl-dev fonts-dejavu-core ccache xvfb xauth
+          libxtst6)
 
 missing=()
 for p in "${packages[@]}"; do

@@ -94,6 +94,11 @@ BrackenvoxAudioProcessorEditor::~BrackenvoxAudioProcessorEditor()
 {
     stopTimer();
 
+    // A knob still held when the window closes ends its drag now, so the host sees the end of
+    // every change gesture it saw begin.
+    for (auto& knob : knobs)
+        knob.dragGuard->endDrag();
+
     for (auto& knob : knobs)
         knob.slider->setLookAndFeel (nullptr);
 }
@@ -122,6 +127,7 @@ void BrackenvoxAudioProcessorEditor::buildKnobs()
 
         knob.attachment = std::make_unique<juce::AudioProcessorValueTreeState::SliderAttachment> (
             audioProcessor.apvts, spec.paramID, *knob.slider);
+        knob.dragGuard = std::make_unique<KnobDragGuard> (*knob.slider);
 
         knobs.push_back (std::move (knob));
     }
@@ -204,11 +210,24 @@ bool BrackenvoxAudioProcessorEditor::isPowerOn() const
     return audioProcessor.apvts.getRawParameterValue (paramId (Power))->load() > 0.5f;
 }
 
-const ScaledLayer& BrackenvoxAudioProcessorEditor::scaledLayer (ScaledLayer& layer, const juce::Image& source, bool opaque) const
+bool BrackenvoxAudioProcessorEditor::drawScaledLayer (juce::Graphics& g, ScaledLayer& layer, const juce::Image& source,
+                                                      bool opaque, bool sizeHeld)
 {
     if (! layer.matches (getWidth(), getHeight()))
+    {
+        if (! sizeHeld)
+            return false;
         layer = ScaledLayer (source, getWidth(), getHeight(), opaque);
-    return layer;
+    }
+
+    layer.draw (g);
+    return true;
+}
+
+bool BrackenvoxAudioProcessorEditor::layersScaledToWindow() const noexcept
+{
+    const auto& background = isPowerOn() ? scaledBgOn : scaledBgOff;
+    return background.matches (getWidth(), getHeight()) && scaledReflections.matches (getWidth(), getHeight());
 }
 
 void BrackenvoxAudioProcessorEditor::paint (juce::Graphics& g)
@@ -219,15 +238,16 @@ void BrackenvoxAudioProcessorEditor::paint (juce::Graphics& g)
     const auto& background = power ? bgOn : bgOff;
     const auto bounds = getLocalBounds().toFloat();
 
+    const bool sizeHeld = lastPaintedSize == juce::Point<int> (width, height);
+    lastPaintedSize = { width, height };
+
     // The layers scaled once per size hold exactly the pixels of stretching the originals only
     // when the context draws 1:1; on a scaled display the originals are stretched onto it.
     const bool oneToOne = g.getInternalContext().getPhysicalPixelScaleFactor() == 1.0f;
 
     if (! background.isValid())
         g.fillAll (juce::Colour (kFallbackBackground));
-    else if (oneToOne)
-        scaledLayer (power ? scaledBgOn : scaledBgOff, background, true).draw (g);
-    else
+    else if (! (oneToOne && drawScaledLayer (g, power ? scaledBgOn : scaledBgOff, background, true, sizeHeld)))
         g.drawImage (background, bounds, juce::RectanglePlacement::stretchToFit, false);
 
     if (needle.isValid())
@@ -243,9 +263,7 @@ void BrackenvoxAudioProcessorEditor::paint (juce::Graphics& g)
     {
         g.setOpacity (kReflectionOpacity);
 
-        if (oneToOne)
-            scaledLayer (scaledReflections, reflections, false).draw (g);
-        else
+        if (! (oneToOne && drawScaledLayer (g, scaledReflections, reflections, false, sizeHeld)))
             g.drawImage (reflections, bounds, juce::RectanglePlacement::stretchToFit, false);
 
         g.setOpacity (1.0f);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "editor/EditorLayout.h"
+#include "editor/KnobDragGuard.h"
 #include "editor/ScaledLayer.h"
 #include "editor/SpriteKnobLookAndFeel.h"
 #include "editor/VuNeedle.h"
@@ -49,6 +50,7 @@ public:
         std::unique_ptr<juce::Slider> slider;
         std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment> attachment;
         juce::Rectangle<int> designBounds;
+        std::unique_ptr<KnobDragGuard> dragGuard; // destroyed first: a drag still going ends while the attachment hears it
     };
 
     struct ButtonControl
@@ -57,6 +59,10 @@ public:
         juce::Rectangle<int> designBounds;
         bool kind = false; // false: small on/off sprite; true: power sprite
     };
+
+    // Whether the whole-window layers are kept scaled for the window's current size. While the
+    // size keeps changing they are not: each paint at a new size stretches the originals.
+    bool layersScaledToWindow() const noexcept;
 
     const std::vector<KnobControl>& getKnobs() const noexcept { return knobs; }
     const std::vector<ButtonControl>& getButtons() const noexcept { return buttons; }
@@ -69,8 +75,13 @@ private:
     void drawNeedle (juce::Graphics& g, float px, float py, float angle) const;
     bool isPowerOn() const;
 
-    // Paint's whole-window layers, stretched once per window size instead of in every paint.
-    const ScaledLayer& scaledLayer (ScaledLayer& layer, const juce::Image& source, bool opaque) const;
+    // Paint draws a whole-window layer (a background or the glass) scaled once per window size
+    // instead of stretching it in every paint. Scaling costs more than one stretch, so a layer is
+    // scaled only on the second paint in a row at one size: while the host drags the window's
+    // corner, every step is painted at a new size by stretching the originals, and the layers
+    // are scaled once the size has held. Draws the layer and returns true, or returns false
+    // when the original is to be stretched.
+    bool drawScaledLayer (juce::Graphics& g, ScaledLayer& layer, const juce::Image& source, bool opaque, bool sizeHeld);
 
     BrackenvoxAudioProcessor& audioProcessor;
 
@@ -96,7 +107,8 @@ private:
     float needleAngleL = 0.0f;
     float needleAngleR = 0.0f;
 
-    mutable ScaledLayer scaledBgOn, scaledBgOff, scaledReflections;
+    ScaledLayer scaledBgOn, scaledBgOff, scaledReflections;
+    juce::Point<int> lastPaintedSize; // width and height of the latest paint
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (BrackenvoxAudioProcessorEditor)
 };

@@ -4,6 +4,8 @@
 
 #include "presets/PresetManager.h"
 
+#include <algorithm>
+
 namespace
 {
 enum class Spacing
@@ -47,6 +49,54 @@ constexpr juce::uint32 kArrowColour = 0xff707070, kButtonLineColour = 0xff444444
 const juce::String kExtension ("vlpreset");
 const juce::String kFilePattern ("*.vlpreset");
 
+// The longest file name, in bytes of UTF-8, that every file system the plug-in runs on accepts.
+constexpr int kMaxFileNameBytes = 255;
+
+// The names that Windows keeps for devices: a file whose name is one of them, in any letter
+// case, with or without an extension ("nul.txt"), cannot be created there. Windows takes the
+// superscript digits 1 to 3 for digits as well.
+constexpr std::array<const char*, 30> kDeviceNames { {
+    "CON", "PRN", "AUX", "NUL",
+    "COM0", "COM1", "COM2", "COM3", "COM4", "COM5", "COM6", "COM7", "COM8", "COM9",
+    "LPT0", "LPT1", "LPT2", "LPT3", "LPT4", "LPT5", "LPT6", "LPT7", "LPT8", "LPT9",
+    "COM\xc2\xb9", "COM\xc2\xb2", "COM\xc2\xb3", "LPT\xc2\xb9", "LPT\xc2\xb2", "LPT\xc2\xb3",
+} };
+
+// A name whose part before the first dot is a device name gets an underscore after that part:
+// "CON" becomes "CON_", "nul.txt" becomes "nul_.txt".
+juce::String avoidDeviceName (const juce::String& stem)
+{
+    const auto dot = stem.indexOfChar ('.');
+    const auto base = dot < 0 ? stem : stem.substring (0, dot);
+    const auto trimmedBase = base.trimCharactersAtEnd (" ");
+
+    const auto isDeviceName = [&trimmedBase] (const char* name)
+    { return trimmedBase.equalsIgnoreCase (juce::String (juce::CharPointer_UTF8 (name))); };
+
+    if (std::none_of (kDeviceNames.begin(), kDeviceNames.end(), isDeviceName))
+        return stem;
+
+    return base + "_" + stem.substring (base.length());
+}
+
+// The longest start of `text` that takes at most `maxBytes` bytes in UTF-8, cut between two
+// characters.
+juce::String cutToBytes (const juce::String& text, int maxBytes)
+{
+    auto bytes = 0;
+    auto end = text.getCharPointer();
+
+    for (auto p = text.getCharPointer(); ! p.isEmpty(); ++p)
+    {
+        bytes += static_cast<int> (juce::CharPointer_UTF8::getBytesRequiredFor (*p));
+        if (bytes > maxBytes)
+            return juce::String (text.getCharPointer(), end);
+        end = p + 1;
+    }
+
+    return text;
+}
+
 // The file name field of the framework's own file dialog: the text field of its browser.
 juce::TextEditor* fileNameField (juce::Component& c)
 {
@@ -64,6 +114,9 @@ juce::TextEditor* fileNameField (juce::Component& c)
 
     return nullptr;
 }
+
+// A name too long for the box keeps at least its first characters, however little room there is.
+constexpr int kMinKeptCharacters = 3;
 
 int roundedInset (float fraction, int height) { return juce::roundToInt (fraction * static_cast<float> (height)); }
 } // namespace
@@ -164,15 +217,59 @@ int zoneAt (const juce::Point<int>& point, const juce::Rectangle<int>& r1, const
 }
 
 //==============================================================================
+// The rule: a name that fits is kept whole; otherwise characters are dropped from its end,
+// one at a time, while more than 3 are left and the rest followed by "..." is too wide. Both
+// widths only grow as the kept part grows, so the longest part that fits is found by measuring
+// parts that double in length from the first characters, then halving the gap. A paint never
+// measures more than a few parts about as long as what is shown, however long the name.
 juce::String PresetBar::fitName (juce::String name, const juce::Font& font, float room)
 {
-    if (font.getStringWidthFloat (name) <= room)
-        return name;
+    const auto prefix = [&name] (int length) { return name.substring (0, length); };
 
-    while (name.length() > 3 && font.getStringWidthFloat (name + "...") > room)
-        name = name.dropLastCharacters (1);
+    // Whether the name fits whole: parts of 4, 8, 16 ... characters until one is too wide or
+    // the whole name has been measured.
+    for (int length = kMinKeptCharacters + 1;; length *= 2)
+    {
+        const auto part = prefix (length);
+        const auto whole = part.length() < length;
 
-    return name + "...";
+        if (font.getStringWidthFloat (part) > room)
+            break;
+        if (whole)
+            return name;
+    }
+
+    // The longest part of more than 3 characters that fits with "...": `fits` always fits (or
+    // is the floor of 3), `tooWide` never does.
+    const auto fitsWithEllipsis = [&] (int length, juce::String& part)
+    {
+        part = prefix (length);
+        return font.getStringWidthFloat (part + "...") <= room;
+    };
+
+    int fits = kMinKeptCharacters, tooWide = -1;
+    juce::String part;
+
+    for (int length = kMinKeptCharacters + 1; tooWide < 0; length = fits * 2)
+    {
+        if (! fitsWithEllipsis (length, part))
+            tooWide = length;
+        else if (part.length() < length)
+            return part + "..."; // the whole name fits with the ellipsis
+        else
+            fits = length;
+    }
+
+    while (tooWide - fits > 1)
+    {
+        const auto middle = fits + (tooWide - fits) / 2;
+        if (fitsWithEllipsis (middle, part))
+            fits = middle;
+        else
+            tooWide = middle;
+    }
+
+    return prefix (fits) + "...";
 }
 
 PresetBar::NameBoxLayout PresetBar::layoutNameBox() const
@@ -658,6 +755,13 @@ juce::File PresetBar::exportProposal (const juce::File& folder, const juce::Stri
     }
 
     stem = stem.trimCharactersAtStart (". ").trimCharactersAtEnd (". ");
+    stem = avoidDeviceName (stem);
+
+    // Every file system the plug-in runs on takes names of 255 bytes in UTF-8 (or 255 UTF-16
+    // units, which such a name never exceeds): the name is cut, never the extension.
+    const auto maxStemBytes = kMaxFileNameBytes - static_cast<int> (juce::String ("." + kExtension).getNumBytesAsUTF8());
+    stem = cutToBytes (stem, maxStemBytes).trimCharactersAtEnd (". ");
+
     return folder.getChildFile (stem + "." + kExtension);
 }
 

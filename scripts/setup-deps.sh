@@ -5,7 +5,7 @@ set -euo pipefail
 packages=(cmake g++ make pkg-config juce-modules-source libgtest-dev libbenchmark-dev
           libasound2-dev libfreetype-dev libx11-dev libxrandr-dev libxinerama-dev libxcursor-dev
           libxext-dev libgl-dev fonts-dejavu-core ccache xvfb xauth
-          clang libclang-rt-14-dev)
+          libxtst6 clang libclang-rt-14-dev)
 
 missing=()
 for p in "${packages[@]}"; do

@@ -117,8 +117,9 @@ TEST_F (EditorPaintTest, PaintGivesExactlyThePixelsOfStretchingEveryLayerInEvery
         for (int i = 0; i < 12; ++i)
             ed.timerCallback();
 
-        // Twice: the first paint scales the layers, the second reuses them.
-        for (int pass = 0; pass < 2; ++pass)
+        // Three times: the first paint at a size stretches the originals, the second scales the
+        // layers, the third reuses them.
+        for (int pass = 0; pass < 3; ++pass)
             EXPECT_EQ (countDifferentPixels (editorPaint (ed, c.origin), referencePaint (ed, *processor, c.origin)), 0)
                 << "at " << c.width << (c.power ? " power on" : " power off") << ", paint " << pass + 1;
 
@@ -127,10 +128,56 @@ TEST_F (EditorPaintTest, PaintGivesExactlyThePixelsOfStretchingEveryLayerInEvery
         EXPECT_EQ (countDifferentPixels (editorPaint (ed, c.origin), referencePaint (ed, *processor, c.origin)), 0)
             << "at " << c.width << " after switching power";
         ed.setSize (1200, 600);
-        EXPECT_EQ (countDifferentPixels (editorPaint (ed, {}), referencePaint (ed, *processor, {})), 0)
-            << "after resizing from " << c.width << " to 1200";
+        for (int pass = 0; pass < 2; ++pass)
+            EXPECT_EQ (countDifferentPixels (editorPaint (ed, {}), referencePaint (ed, *processor, {})), 0)
+                << "after resizing from " << c.width << " to 1200, paint " << pass + 1;
         TearDown();
     }
+}
+
+TEST_F (EditorPaintTest, WhileTheSizeKeepsChangingEachStepStretchesAndTheLayersAreScaledOnceItHolds)
+{
+    auto& ed = open (1000);
+    processor->meterLeft = 0.25f;
+    processor->meterRight = 0.15f;
+    for (int i = 0; i < 12; ++i)
+        ed.timerCallback();
+
+    // A drag of the window's corner from 1000 to 2000 pixels and back: one paint per step.
+    std::vector<int> widths;
+    for (int w = 1000; w <= 2000; w += 125)
+        widths.push_back (w);
+    for (int w = 1875; w >= 1000; w -= 125)
+        widths.push_back (w);
+
+    for (const auto width : widths)
+    {
+        ed.setSize (width, width / 2);
+        const auto painted = editorPaint (ed, {});
+        EXPECT_FALSE (ed.layersScaledToWindow()) << "a step to " << width << " pixels scaled the layers";
+        EXPECT_EQ (countDifferentPixels (painted, referencePaint (ed, *processor, {})), 0) << "the step to " << width;
+    }
+
+    // The size holds: the next paint scales the layers, with the same pixels, and keeps them.
+    for (int pass = 0; pass < 2; ++pass)
+    {
+        const auto painted = editorPaint (ed, {});
+        EXPECT_TRUE (ed.layersScaledToWindow()) << "paint " << pass + 2 << " at one size";
+        EXPECT_EQ (countDifferentPixels (painted, referencePaint (ed, *processor, {})), 0) << "paint " << pass + 2 << " at one size";
+    }
+
+    // Back and forth between two other sizes: every paint is at a new size again.
+    for (const auto width : { 1200, 1100, 1200 })
+    {
+        ed.setSize (width, width / 2);
+        editorPaint (ed, {});
+        EXPECT_FALSE (ed.layersScaledToWindow()) << "back to " << width;
+    }
+
+    // Layers kept for a size serve again when the window returns to it.
+    ed.setSize (1000, 500);
+    editorPaint (ed, {});
+    EXPECT_TRUE (ed.layersScaledToWindow()) << "the layers of 1000 x 500 were dropped";
 }
 
 TEST_F (EditorPaintTest, OnAScaledDisplayTheOriginalLayersAreStretchedOntoIt)

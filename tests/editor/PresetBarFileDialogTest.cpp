@@ -183,6 +183,27 @@ TEST_F (PresetBarFileDialogTest, ExportOfAnImportedNameStaysInTheDocumentsFolder
     EXPECT_FALSE (documents().getChildFile ("escapeme.vlpreset").exists()) << "a cancelled dialog writes nothing";
 }
 
+TEST_F (PresetBarFileDialogTest, ExportOfA300CharacterNameProposesAFileThatIsWritten)
+{
+    juce::String name;
+    for (int i = 0; i < 300; ++i)
+        name << juce::String::charToString (juce::juce_wchar ('a' + i % 26));
+    manager->saveAsNew (name);
+
+    bar->handleZoneClick (PresetBar::Export);
+    auto* dialog = openFileDialog();
+    ASSERT_NE (dialog, nullptr);
+    const auto proposed = fileNameField (*dialog)->getText();
+    EXPECT_EQ (proposed, name.substring (0, 246) + ".vlpreset");
+
+    pressKey (*dialog, juce::KeyPress (juce::KeyPress::returnKey));
+    ASSERT_TRUE (pumpUntil (noDialogOpen)) << "the proposed name was not accepted (or a failure box is open)";
+
+    const auto written = documents().getChildFile (proposed);
+    ASSERT_TRUE (written.existsAsFile()) << "nothing written as " << proposed;
+    EXPECT_EQ (juce::XmlDocument::parse (written)->getStringAttribute ("name"), name) << "the file keeps the whole name";
+}
+
 TEST_F (PresetBarFileDialogTest, ExportWithoutACurrentPresetProposesOnlyTheExtensionAndFails)
 {
     openWithoutCurrentPreset();

@@ -1,5 +1,6 @@
 // The built Brackenvox.vst3 as a host sees it, through JUCE's VST3 hosting: identity,
 // parameters, bus layouts, programs, state and audio.
+#include "module/FakePointer.h"
 #include "module/HostedBrackenvox.h"
 #include "support/HostileDocuments.h"
 
@@ -11,6 +12,9 @@
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <functional>
+#include <map>
+#include <vector>
 
 namespace
 {
@@ -555,6 +559,188 @@ TEST_F (HostedPlugin, EditorOpensResizesAndClosesThroughTheHost)
     ASSERT_NE (editor, nullptr);
     EXPECT_EQ (editor->getWidth(), 1500);
     EXPECT_EQ (editor->getHeight(), 750);
+    editor.reset();
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+}
+
+//==============================================================================
+// The window as a user handles it, through the host: the X server's own pointer moves over the
+// plug-in's window, presses and drags.
+namespace
+{
+// What the host hears of the parameters' change gestures, per parameter index.
+struct HostGestureLog : juce::AudioProcessorListener
+{
+    void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override {}
+    void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
+    void audioProcessorParameterChangeGestureBegin (juce::AudioProcessor*, int index) override { ++begun[index]; }
+    void audioProcessorParameterChangeGestureEnd (juce::AudioProcessor*, int index) override { ++ended[index]; }
+
+    std::map<int, int> begun, ended;
+};
+
+// Lets the host's message loop run (the plug-in's window gets its events through it) until the
+// condition holds; false when it still does not after `limitMs`, which only keeps a broken run
+// from hanging.
+bool pumpUntil (const std::function<bool()>& condition, int limitMs = 10000)
+{
+    const auto end = juce::Time::getMillisecondCounter() + static_cast<juce::uint32> (limitMs);
+    while (! condition())
+    {
+        if (juce::Time::getMillisecondCounter() > end)
+            return false;
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
+    }
+    return true;
+}
+
+std::unique_ptr<juce::AudioProcessorEditor> openWindow (juce::AudioPluginInstance& plugin)
+{
+    std::unique_ptr<juce::AudioProcessorEditor> editor (plugin.createEditorIfNeeded());
+    if (editor != nullptr)
+    {
+        editor->addToDesktop (juce::ComponentPeer::windowHasTitleBar);
+        editor->setVisible (true);
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (300);
+    }
+    return editor;
+}
+
+// A point of the artwork's 2000 x 1000 design space on the screen, for the open window.
+juce::Point<int> onScreen (const juce::Component& window, juce::Point<float> design)
+{
+    const auto scale = static_cast<float> (window.getWidth()) / 2000.0f;
+    return window.localPointToGlobal ((design * scale).roundToInt());
+}
+
+constexpr int kInputGainIndex = 0;
+
+// The middle of the knob "input_gain" and of the power switch, and a point of bare artwork,
+// in the design space.
+const juce::Point<float> kInputGainKnob { 143.0f + 57.0f, 576.0f + 57.0f };
+const juce::Point<float> kPowerSwitch { 1660.0f + 55.5f, 244.0f + 55.5f };
+const juce::Point<float> kBareArtwork { 1300.0f, 200.0f }; // no control, no link
+
+// The middles of the preset bar's eleven zones in the design space: the bar lies at (17, 13),
+// 1968 x 52, and its zones span (x, width) along it.
+std::vector<juce::Point<float>> presetBarZones()
+{
+    const std::pair<float, float> zones[] = { { 8, 52 },     { 65, 620 },   { 690, 52 },   { 1345, 36 },
+                                              { 1386, 36 },  { 1440, 68 },  { 1513, 92 },  { 1610, 68 },
+                                              { 1683, 78 },  { 1779, 88 },  { 1872, 88 } };
+    std::vector<juce::Point<float>> middles;
+    for (const auto& [x, w] : zones)
+        middles.push_back ({ 17.0f + x + w / 2.0f, 13.0f + 26.0f });
+    return middles;
+}
+
+// A user preset file holding one preset, made current in the plug-in's state.
+void makeUserPresetCurrent (juce::AudioPluginInstance& plugin, const juce::String& name)
+{
+    auto document = pluginDocument (saveState (plugin));
+    ASSERT_NE (document, nullptr);
+
+    juce::XmlElement file ("UserPresets");
+    auto* preset = file.createNewChildElement ("Preset");
+    preset->setAttribute ("name", name);
+    preset->setAttribute ("state", document->toString());
+    const auto userFile = juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory)
+                              .getChildFile ("VelloranAudio/Brackenvox-presets.xml");
+    ASSERT_TRUE (userFile.getParentDirectory().createDirectory());
+    ASSERT_TRUE (file.writeTo (userFile));
+
+    document->setAttribute ("currentPreset", name);
+    loadState (plugin, withPluginDocument (saveState (plugin), *document));
+}
+} // namespace
+
+TEST_F (HostedPlugin, ClosingTheWindowWhileAKnobIsDraggedEndsItsGesture)
+{
+    FakePointer pointer;
+    if (! pointer.isAvailable())
+        GTEST_SKIP() << "no display with the XTEST extension";
+
+    HostGestureLog log;
+    plugin->addListener (&log);
+    auto* gain = parameter (*plugin, kInputGainIndex);
+    const auto valueBefore = gain->getValue();
+
+    auto editor = openWindow (*plugin);
+    ASSERT_NE (editor, nullptr);
+
+    // Press the knob and drag it up, without letting go.
+    const auto knob = onScreen (*editor, kInputGainKnob);
+    pointer.moveTo (knob);
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+    pointer.press();
+    ASSERT_TRUE (pumpUntil ([&] { return log.begun[kInputGainIndex] == 1; })) << "pressing the knob began no gesture";
+    for (int dy = 5; dy <= 40; dy += 5)
+    {
+        pointer.moveTo (knob.translated (0, -dy));
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+    }
+    ASSERT_TRUE (pumpUntil ([&] { return gain->getValue() != valueBefore; })) << "the drag did not reach the host";
+    EXPECT_EQ (log.ended[kInputGainIndex], 0) << "the gesture ended while the knob was still held";
+
+    // The host closes the window mid-drag.
+    editor.reset();
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+    EXPECT_EQ (log.ended[kInputGainIndex], 1) << "closing the window left the gesture open";
+
+    pointer.release();
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+
+    for (const auto& [index, count] : log.begun)
+        EXPECT_EQ (log.ended[index], count) << "parameter " << index << ": every begin the host saw gets its end";
+    EXPECT_EQ (log.begun[kInputGainIndex], 1);
+
+    plugin->removeListener (&log);
+}
+
+TEST_F (HostedPlugin, WindowKeepsAnsweringWithAUserPresetOf100000CharactersCurrent)
+{
+    FakePointer pointer;
+    if (! pointer.isAvailable())
+        GTEST_SKIP() << "no display with the XTEST extension";
+
+    const juce::String words ("Midnight Cathedral Choir Of Doom ");
+    juce::String name;
+    for (int i = 0; i < 100000; ++i)
+        name << juce::String::charToString (words[i % words.length()]);
+    makeUserPresetCurrent (*plugin, name);
+
+    auto editor = openWindow (*plugin);
+    ASSERT_NE (editor, nullptr);
+
+    // A click on bare artwork first: a window closed earlier in this process while its button
+    // was held leaves the framework taking the button as still down until it sees a release.
+    pointer.moveTo (onScreen (*editor, kBareArtwork));
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (30);
+    pointer.press();
+    pointer.release();
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (30);
+
+    // The mouse passes over every zone of the preset bar; each hover change repaints the bar.
+    for (const auto& zone : presetBarZones())
+    {
+        pointer.moveTo (onScreen (*editor, zone));
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (30);
+    }
+
+    // The window still answers: a click on the power switch reaches the host.
+    auto* power = parameter (*plugin, kPowerIndex);
+    const auto powerBefore = power->getValue();
+
+    pointer.moveTo (onScreen (*editor, kPowerSwitch));
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (30);
+    pointer.press();
+    pointer.release();
+    EXPECT_TRUE (pumpUntil ([&] { return power->getValue() != powerBefore; })) << "the click on the power switch never arrived";
+
+    const auto document = pluginDocument (saveState (*plugin));
+    ASSERT_NE (document, nullptr);
+    EXPECT_EQ (document->getStringAttribute ("currentPreset").length(), 100000) << "the long-named preset is no longer current";
+
     editor.reset();
     juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
 }

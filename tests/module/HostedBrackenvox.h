@@ -43,4 +43,32 @@ inline std::unique_ptr<juce::AudioPluginInstance> create (double sampleRate = 44
     juce::String error;
     return format.createInstanceFromDescription (*description, sampleRate, blockSize, error);
 }
+
+// Lets everything the host's windows have queued run. The framework's host-side window that
+// embeds a plug-in's view on Linux answers a size change of the view with a call that it queues
+// for later, holding a plain pointer to itself: when the window is destroyed before that call
+// has run, the call reads freed memory. That is a fault of the host code, not of the plug-in; a
+// host closes a plug-in's window from its message loop, after such calls have run, and so do
+// these tests. Each round lets the X server's events arrive, then waits until a marker posted
+// behind whatever they queued has run.
+inline void drainMessages (int rounds = 3)
+{
+    auto* messages = juce::MessageManager::getInstance();
+    for (int round = 0; round < rounds; ++round)
+    {
+        messages->runDispatchLoopUntil (20);
+        auto reached = std::make_shared<bool> (false);
+        juce::MessageManager::callAsync ([reached] { *reached = true; });
+        for (int i = 0; i < 1000 && ! *reached; ++i)
+            messages->runDispatchLoopUntil (5);
+    }
+}
+
+// The host closes the plug-in's window.
+inline void closeWindow (std::unique_ptr<juce::AudioProcessorEditor>& editor)
+{
+    drainMessages();
+    editor.reset();
+    drainMessages (1);
+}
 } // namespace hosted

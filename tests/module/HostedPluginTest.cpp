@@ -550,8 +550,7 @@ TEST_F (HostedPlugin, EditorOpensResizesAndClosesThroughTheHost)
     EXPECT_EQ (editor->getWidth(), 1500);
     EXPECT_EQ (editor->getHeight(), 750);
 
-    editor.reset();
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+    hosted::closeWindow (editor);
     EXPECT_EQ (plugin->getActiveEditor(), nullptr);
 
     // The next opening remembers the width.
@@ -559,8 +558,7 @@ TEST_F (HostedPlugin, EditorOpensResizesAndClosesThroughTheHost)
     ASSERT_NE (editor, nullptr);
     EXPECT_EQ (editor->getWidth(), 1500);
     EXPECT_EQ (editor->getHeight(), 750);
-    editor.reset();
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+    hosted::closeWindow (editor);
 }
 
 //==============================================================================
@@ -683,8 +681,7 @@ TEST_F (HostedPlugin, ClosingTheWindowWhileAKnobIsDraggedEndsItsGesture)
     EXPECT_EQ (log.ended[kInputGainIndex], 0) << "the gesture ended while the knob was still held";
 
     // The host closes the window mid-drag.
-    editor.reset();
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+    hosted::closeWindow (editor);
     EXPECT_EQ (log.ended[kInputGainIndex], 1) << "closing the window left the gesture open";
 
     pointer.release();
@@ -741,6 +738,5 @@ TEST_F (HostedPlugin, WindowKeepsAnsweringWithAUserPresetOf100000CharactersCurre
     ASSERT_NE (document, nullptr);
     EXPECT_EQ (document->getStringAttribute ("currentPreset").length(), 100000) << "the long-named preset is no longer current";
 
-    editor.reset();
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+    hosted::closeWindow (editor);
 }

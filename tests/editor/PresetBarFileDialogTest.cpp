@@ -251,31 +251,21 @@ TEST_F (PresetBarFileDialogTest, ImportOfAGoodFileMakesItCurrentWithoutChangingT
 
 TEST_F (PresetBarFileDialogTest, ImportOfAFileThatIsNotAPresetShowsTheFailureBox)
 {
-    ASSERT_TRUE (documents().getChildFile ("junk.vlpreset").replaceWithText ("this is not a preset"));
-
-    bar->handleZoneClick (PresetBar::Import);
-    auto* dialog = openFileDialog();
-    ASSERT_NE (dialog, nullptr);
-    chooseFile (*dialog, "junk.vlpreset");
-
-    EXPECT_TRUE (failureBoxShown ("Import Failed", "The file is not a valid Velloran preset."));
-    EXPECT_TRUE (manager->userPresets.empty());
-}
-
-TEST_F (PresetBarFileDialogTest, ImportOfAFileThatCouldHangCrashOrReadAnotherFileShowsTheFailureBox)
-{
+    // Plain text, and documents that could hang or crash the parser or make it read another file.
     const auto secret = documents().getChildFile ("secret.txt");
     ASSERT_TRUE (secret.replaceWithText ("SECRETWORD"));
+    auto files = hostileDocuments ("VelloranPreset", secret.getFullPathName().toStdString());
+    files.insert (files.begin(), { "plain text", "this is not a preset" });
 
-    for (const auto& document : hostileDocuments ("VelloranPreset", secret.getFullPathName().toStdString()))
+    for (const auto& file : files)
     {
-        SCOPED_TRACE (document.what);
-        ASSERT_TRUE (documents().getChildFile ("hostile.vlpreset").replaceWithData (document.text.data(), document.text.size()));
+        SCOPED_TRACE (file.what);
+        ASSERT_TRUE (documents().getChildFile ("junk.vlpreset").replaceWithData (file.text.data(), file.text.size()));
 
         bar->handleZoneClick (PresetBar::Import);
         auto* dialog = openFileDialog();
         ASSERT_NE (dialog, nullptr);
-        chooseFile (*dialog, "hostile.vlpreset");
+        chooseFile (*dialog, "junk.vlpreset");
 
         EXPECT_TRUE (failureBoxShown ("Import Failed", "The file is not a valid Velloran preset."));
         EXPECT_TRUE (manager->userPresets.empty());

@@ -2,6 +2,7 @@
 // refused without any change.
 #include "engine/PluginProcessor.h"
 #include "support/HostileDocuments.h"
+#include "support/StateBlobText.h"
 
 #include <gtest/gtest.h>
 
@@ -94,17 +95,6 @@ void expectSameValues (const RawValues& actual, const RawValues& expected, const
 {
     for (size_t i = 0; i < kNumIds; ++i)
         EXPECT_EQ (actual[i], expected[i]) << what << ": " << kIds[i];
-}
-
-// The framework's wrapping around any bytes at all, the count saying exactly their length.
-juce::MemoryBlock blobOfText (const std::string& text)
-{
-    juce::MemoryOutputStream out;
-    out.writeInt (0x21324356);
-    out.writeInt (static_cast<int> (text.size()));
-    out.write (text.data(), text.size());
-    out.writeByte (0);
-    return out.getMemoryBlock();
 }
 
 // The default document with one parameter's value attribute replaced by any text.
@@ -249,16 +239,6 @@ TEST (ProcessorState, RefusedBlobsChangeNothing)
         return block;
     };
 
-    const auto headerAndText = [] (const char* text)
-    {
-        juce::MemoryOutputStream out;
-        out.writeInt (0x21324356);
-        out.writeInt (static_cast<int> (std::strlen (text)));
-        out.write (text, std::strlen (text));
-        out.writeByte (0);
-        return out.getMemoryBlock();
-    };
-
     juce::XmlElement exported ("VelloranPreset");
     exported.setAttribute ("name", "Shared");
     exported.setAttribute ("product", "Brackenvox");
@@ -281,8 +261,8 @@ TEST (ProcessorState, RefusedBlobsChangeNothing)
         { "fewer than 9 bytes", juce::MemoryBlock (before.getData(), 8) },
         { "another magic number", withByte (0, 'X') },
         { "a count of 0", withCount (0) },
-        { "text that does not parse", headerAndText ("<Brackenvox><PARAM id=\"hpf\" value=") },
-        { "plain text", headerAndText ("Brackenvox") },
+        { "text that does not parse", blobOfText ("<Brackenvox><PARAM id=\"hpf\" value=") },
+        { "plain text", blobOfText ("Brackenvox") },
     };
 
     for (const auto& c : cases)

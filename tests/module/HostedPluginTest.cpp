@@ -3,6 +3,7 @@
 #include "module/FakePointer.h"
 #include "module/HostedBrackenvox.h"
 #include "support/HostileDocuments.h"
+#include "support/StateBlobText.h"
 
 #define JUCE_VST3HEADERS_INCLUDE_HEADERS_ONLY 1
 #include <juce_audio_processors/format_types/juce_VST3Headers.h>
@@ -143,16 +144,6 @@ juce::MemoryBlock withPluginDocument (const juce::MemoryBlock& hostState, const 
     return withPluginBlob (hostState, blob);
 }
 
-// The framework's wrapping around any text: magic, count, the bytes, a zero byte.
-juce::MemoryBlock blobOfText (const std::string& text)
-{
-    juce::MemoryOutputStream out;
-    out.writeInt (0x21324356);
-    out.writeInt (static_cast<int> (text.size()));
-    out.write (text.data(), text.size());
-    out.writeByte (0);
-    return out.getMemoryBlock();
-}
 
 juce::String pluginText (const juce::MemoryBlock& hostState)
 {

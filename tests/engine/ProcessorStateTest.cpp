@@ -12,6 +12,8 @@
 #include <functional>
 #include <iterator>
 #include <limits>
+#include <string>
+#include <vector>
 
 namespace
 {
@@ -249,10 +251,10 @@ TEST (ProcessorState, RefusedBlobsChangeNothing)
 
     struct Case
     {
-        const char* name;
+        std::string name;
         juce::MemoryBlock blob;
     };
-    const Case cases[] = {
+    std::vector<Case> cases = {
         { "exported preset file root", blobOf (exported) },
         { "user preset file root", blobOf (userPresets) },
         { "a parameter state under another root", underRoot ("BrackenvoxState") },
@@ -265,10 +267,14 @@ TEST (ProcessorState, RefusedBlobsChangeNothing)
         { "plain text", blobOfText ("Brackenvox") },
     };
 
+    // Documents that could hang or crash the parser.
+    for (const auto& document : hostileDocuments ("Brackenvox"))
+        cases.push_back ({ document.what, blobOfText (document.text) });
+
     for (const auto& c : cases)
     {
         load (processor, c.blob);
-        expectSameValues (rawValues (processor), valuesBefore, c.name);
+        expectSameValues (rawValues (processor), valuesBefore, c.name.c_str());
         EXPECT_TRUE (save (processor) == before) << c.name << " changed the state to\n" << textOf (save (processor));
     }
 }
@@ -341,22 +347,6 @@ TEST (ProcessorState, DocumentWithoutCurrentPresetLeavesNoneBehind)
     ASSERT_NE (saved, nullptr);
     EXPECT_FALSE (saved->hasAttribute ("currentPreset")) << saved->toString();
     expectSameValues (rawValues (processor), rawValues (untouched), "restored value");
-}
-
-TEST (ProcessorState, OutsideDocumentsThatCouldHangOrCrashChangeNothing)
-{
-    BrackenvoxAudioProcessor processor;
-    setAwayFromDefaults (processor);
-    processor.apvts.state.setProperty ("currentPreset", "Keep Me", nullptr);
-    const auto before = save (processor);
-    const auto valuesBefore = rawValues (processor);
-
-    for (const auto& document : hostileDocuments ("Brackenvox"))
-    {
-        load (processor, blobOfText (document.text));
-        expectSameValues (rawValues (processor), valuesBefore, document.what.c_str());
-        EXPECT_TRUE (save (processor) == before) << document.what << " changed the state to\n" << textOf (save (processor));
-    }
 }
 
 TEST (ProcessorState, AValueThatIsNotAFiniteNumberTakesTheDefaultAndOneOutOfRangeIsClamped)

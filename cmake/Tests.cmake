@@ -1,5 +1,12 @@
 # Unit tests link the plug-in's shared code; module tests load the built .vst3 as a host does.
-find_package(GTest REQUIRED)
+if(CMAKE_CROSSCOMPILING)
+    # Debian's GoogleTest sources, built with the cross compiler.
+    set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)
+    set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
+    add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
+else()
+    find_package(GTest REQUIRED)
+endif()
 include(GoogleTest)
 
 add_library(brackenvox_test_support STATIC ${CMAKE_SOURCE_DIR}/tests/support/TestMain.cpp)

@@ -1,19 +1,23 @@
 #!/usr/bin/env bash
 # Builds and runs the whole test suite: first a plain Release build, then (with --sanitize or
-# when CI is set) the same suite again under AddressSanitizer and UndefinedBehaviorSanitizer.
-#   scripts/test.sh              plain suite
-#   scripts/test.sh --sanitize   plain suite, then the sanitized one
+# when CI is set) the same suite again under AddressSanitizer and UndefinedBehaviorSanitizer,
+# then the Windows module and the suite built for Windows, run under Wine.
+#   scripts/test.sh              plain suite, Windows suite
+#   scripts/test.sh --sanitize   plain suite, sanitized suite, Windows suite
 #   scripts/test.sh --sanitize-only
+#   scripts/test.sh --windows-only
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 plain=1
 sanitized=0
+windows=1
 case "${1:-}" in
     --sanitize) sanitized=1 ;;
-    --sanitize-only) plain=0; sanitized=1 ;;
+    --sanitize-only) plain=0; sanitized=1; windows=0 ;;
+    --windows-only) plain=0 ;;
     "") [ -n "${CI:-}" ] && sanitized=1 ;;
-    *) echo "usage: $0 [--sanitize|--sanitize-only]" >&2; exit 2 ;;
+    *) echo "usage: $0 [--sanitize|--sanitize-only|--windows-only]" >&2; exit 2 ;;
 esac
 
 bash scripts/setup-deps.sh
@@ -51,6 +55,28 @@ if [ $sanitized = 1 ]; then
     export ASAN_OPTIONS="detect_leaks=0:abort_on_error=1"
     export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
     run_suite build/test-sanitized -DBRACKENVOX_SANITIZE=ON -DBRACKENVOX_BUILD_BENCH=OFF
+fi
+
+if [ $windows = 1 ]; then
+    echo "== Windows module and test suite under Wine =="
+    deps=$(bash scripts/setup-windows-deps.sh)
+    dir=build/test-windows
+    # A fresh Wine prefix for each run (scripts/wine-test-run.sh makes it on first use).
+    rm -rf "$dir/wine" "$dir/wine.lock"
+    bash scripts/configure-windows.sh "$dir" "$deps"
+    cmake --build "$dir" --parallel "$jobs"
+    bash scripts/check-windows-module.sh "$dir/Brackenvox_artefacts/Release/VST3/Brackenvox.vst3/Contents/x86_64-win/Brackenvox.vst3" \
+        || status=1
+    (cd "$dir" && ctest --output-on-failure --parallel "$jobs" --timeout 600) || status=1
+    WINEPREFIX="$PWD/$dir/wine" /usr/lib/wine/wineserver --kill 2>/dev/null || true
+
+    # Every test process ran as a throw-away user whose folders are gone: nothing else in the
+    # prefix holds the plug-in's folder.
+    leftovers=$(find "$dir/wine/drive_c/users" -name VelloranAudio 2>/dev/null)
+    if [ -n "$leftovers" ]; then
+        echo "The Windows tests left the plug-in's folders outside their throw-away users:" "$leftovers"
+        status=1
+    fi
 fi
 
 exit $status

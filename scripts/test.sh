@@ -35,7 +35,7 @@ if [ -z "${DISPLAY:-}" ]; then
     done
 fi
 
-jobs="$(nproc)"
+jobs="${BRACKENVOX_JOBS:-$(nproc)}"
 status=0
 
 run_suite() {

@@ -348,6 +348,44 @@ TEST_F (HostedPlugin, ProcessesStereoAudioToFiniteSamples)
     EXPECT_TRUE (changed) << "with power on the chain left every sample untouched";
 }
 
+TEST_F (HostedPlugin, AnswersAProcessCallOfZeroSamples)
+{
+    // Hosts call process with no samples to pass parameter changes alone; validators do too.
+    plugin->prepareToPlay (44100.0, 512);
+
+    struct ComponentFinder : juce::ExtensionsVisitor
+    {
+        void visitVST3Client (const VST3Client& client) override { component = client.getIComponentPtr(); }
+        Steinberg::Vst::IComponent* component = nullptr;
+    } finder;
+    plugin->getExtensions (finder);
+    ASSERT_NE (finder.component, nullptr);
+
+    void* result = nullptr;
+    ASSERT_EQ (finder.component->queryInterface (Steinberg::Vst::IAudioProcessor::iid, &result), Steinberg::kResultOk);
+    const auto release = [] (Steinberg::Vst::IAudioProcessor* p) { p->release(); };
+    const std::unique_ptr<Steinberg::Vst::IAudioProcessor, decltype (release)> processor (static_cast<Steinberg::Vst::IAudioProcessor*> (result), release);
+
+    float left[1] = { 0.25f }, right[1] = { -0.25f };
+    float* channels[2] = { left, right };
+    Steinberg::Vst::AudioBusBuffers input {}, output {};
+    input.numChannels = output.numChannels = 2;
+    input.channelBuffers32 = output.channelBuffers32 = channels;
+
+    Steinberg::Vst::ProcessData data;
+    data.processMode = Steinberg::Vst::kRealtime;
+    data.symbolicSampleSize = Steinberg::Vst::kSample32;
+    data.numSamples = 0;
+    data.numInputs = 1;
+    data.numOutputs = 1;
+    data.inputs = &input;
+    data.outputs = &output;
+
+    EXPECT_EQ (processor->process (data), Steinberg::kResultOk);
+    EXPECT_EQ (left[0], 0.25f) << "a call of zero samples wrote a sample";
+    EXPECT_EQ (right[0], -0.25f) << "a call of zero samples wrote a sample";
+}
+
 TEST_F (HostedPlugin, PowerOffPassesAudioThroughBitForBit)
 {
     // Settings that change every sample while power is on.

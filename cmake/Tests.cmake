@@ -20,8 +20,8 @@ if(CMAKE_CROSSCOMPILING AND WIN32)
     # build folder).
     file(WRITE ${CMAKE_BINARY_DIR}/CTestCustom.cmake [[
 set(CTEST_CUSTOM_TESTS_IGNORE
-    # Replacing a file that another handle holds open is no rename on Windows: the move falls
-    # back to a copy and leaves the temporary file beside it.
+    # Windows cannot rename a file over one that another handle holds open; Wine moves the open
+    # file aside under a temporary name (rXXXX.tmp) and leaves it there while the reader lives.
     PresetTest.TheFileIsReplacedWholeSoAReaderNeverSeesItTruncated
 )
 ]])

@@ -67,6 +67,9 @@ if [ $windows = 1 ]; then
     cmake --build "$dir" --parallel "$jobs"
     bash scripts/check-windows-module.sh "$dir/Brackenvox_artefacts/Release/VST3/Brackenvox.vst3/Contents/x86_64-win/Brackenvox.vst3" \
         || status=1
+    # The prefix made before ctest lists the tests, so that its set-up never counts against the
+    # time allowed for listing them.
+    bash scripts/wine-test-run.sh "$PWD/$dir/wine" cmd /c exit
     (cd "$dir" && ctest --output-on-failure --parallel "$jobs" --timeout 600) || status=1
     WINEPREFIX="$PWD/$dir/wine" /usr/lib/wine/wineserver --kill 2>/dev/null || true
 

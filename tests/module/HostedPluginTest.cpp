@@ -348,6 +348,38 @@ TEST_F (HostedPlugin, ProcessesStereoAudioToFiniteSamples)
     EXPECT_TRUE (changed) << "with power on the chain left every sample untouched";
 }
 
+TEST_F (HostedPlugin, ProcessesBlocksOfEverySizeUpToTheMaximumAcrossReactivation)
+{
+    // Hosts hand over fewer samples than announced, and stop and restart processing between runs.
+    parameter (*plugin, 8)->setValueNotifyingHost (0.7f);  // saturation
+    parameter (*plugin, 14)->setValueNotifyingHost (0.6f); // schlapp
+    parameter (*plugin, 17)->setValueNotifyingHost (0.7f); // reverb_amount
+
+    constexpr int maximumBlock = 512;
+    const int sizes[] = { 1, 2, 3, 64, 511, maximumBlock, 17, 1, 256 };
+    juce::MidiBuffer midi;
+    juce::Random random (5);
+
+    for (int run = 0; run < 2; ++run)
+    {
+        plugin->prepareToPlay (run == 0 ? 44100.0 : 96000.0, maximumBlock);
+        int start = 0;
+        for (const auto size : sizes)
+        {
+            juce::AudioBuffer<float> buffer (2, size);
+            fillVoice (buffer, start, random);
+            start += size;
+            plugin->processBlock (buffer, midi);
+
+            for (int ch = 0; ch < 2; ++ch)
+                for (int i = 0; i < size; ++i)
+                    ASSERT_TRUE (std::isfinite (buffer.getSample (ch, i)))
+                        << "run " << run << ", block of " << size << ", channel " << ch << ", sample " << i;
+        }
+        plugin->releaseResources();
+    }
+}
+
 TEST_F (HostedPlugin, AnswersAProcessCallOfZeroSamples)
 {
     // Hosts call process with no samples to pass parameter changes alone; validators do too.

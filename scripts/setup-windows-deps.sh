@@ -39,7 +39,9 @@ apt_opts=(-o Dir::Etc::SourceList=/dev/null -o "Dir::Etc::SourceParts=$aptdir/so
           -o "Dir::State::Lists=$aptdir/lists" -o Dir::Cache::pkgcache= -o Dir::Cache::srcpkgcache=
           -o APT::Sandbox::User=root)
 if [ -z "$(find "$aptdir/lists" -maxdepth 1 -name '*Sources*' -mmin -1440 2>/dev/null)" ]; then
-    apt-get "${apt_opts[@]}" update -qq
+    # Older indexes still name the libraries a finished prefix was built from.
+    apt-get "${apt_opts[@]}" update -qq \
+        || [ -n "$(find "$aptdir/lists" -maxdepth 1 -name '*Sources*' 2>/dev/null)" ]
 fi
 
 # Every version the indexes offer, newest first.

@@ -60,9 +60,15 @@ TEST_F (SettingsStore, FileLiesWhereTheFrameworkPutsItsOptions)
     EXPECT_EQ (options.storageFormat, juce::PropertiesFile::storeAsXML);
     EXPECT_EQ (options.processLock, nullptr);
 
-    // On Linux the framework's rule puts it in ~/VelloranAudio.
-    EXPECT_EQ (options.getDefaultFile(), TestEnvironment::home().getChildFile ("VelloranAudio/Brackenvox.settings"));
-    EXPECT_EQ (TestEnvironment::settingsFile(), options.getDefaultFile());
+    // The framework's rule puts it in ~/VelloranAudio on Linux, in the roaming application data
+    // folder's VelloranAudio on Windows.
+   #if JUCE_WINDOWS
+    const auto userFolder = juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory);
+   #else
+    const auto userFolder = TestEnvironment::home();
+   #endif
+    EXPECT_EQ (options.getDefaultFile().getFullPathName(), userFolder.getChildFile ("VelloranAudio/Brackenvox.settings").getFullPathName());
+    EXPECT_EQ (TestEnvironment::settingsFile().getFullPathName(), options.getDefaultFile().getFullPathName());
 }
 
 TEST_F (SettingsStore, WithoutAFileTheWidthIs1000AndTheFirstWriteCreatesFolderAndFile)

@@ -14,11 +14,27 @@ inline juce::File bundle()
     return juce::File (BRACKENVOX_VST3_PATH);
 }
 
-// The shared object inside the bundle (Contents/<machine>-linux/Brackenvox.so).
+// The library inside the bundle: Contents/<machine>-linux/Brackenvox.so on Linux,
+// Contents/x86_64-win/Brackenvox.vst3 on Windows.
 inline juce::File sharedObject()
 {
-    const auto found = bundle().getChildFile ("Contents").findChildFiles (juce::File::findFiles, true, "Brackenvox.so");
+   #if JUCE_WINDOWS
+    const auto name = "Brackenvox.vst3";
+   #else
+    const auto name = "Brackenvox.so";
+   #endif
+    const auto found = bundle().getChildFile ("Contents").findChildFiles (juce::File::findFiles, true, name);
     return found.isEmpty() ? juce::File() : found.getFirst();
+}
+
+// What a host hands JUCE's VST3 hosting: the bundle, or on Windows the library inside it.
+inline juce::File hostPath()
+{
+   #if JUCE_WINDOWS
+    return sharedObject();
+   #else
+    return bundle();
+   #endif
 }
 
 // The one class description that a host's scan of the bundle reports.
@@ -26,7 +42,7 @@ inline std::unique_ptr<juce::PluginDescription> describe()
 {
     juce::VST3PluginFormat format;
     juce::OwnedArray<juce::PluginDescription> found;
-    format.findAllTypesForFile (found, bundle().getFullPathName());
+    format.findAllTypesForFile (found, hostPath().getFullPathName());
     if (found.size() != 1)
         return nullptr;
     return std::make_unique<juce::PluginDescription> (*found.getFirst());

@@ -362,6 +362,76 @@ TEST_F (HostedPlugin, ProcessesStereoAudioToFiniteSamples)
     EXPECT_TRUE (changed) << "with power on the chain left every sample untouched";
 }
 
+TEST_F (HostedPlugin, ProcessesBlocksOfEverySizeUpToTheMaximumAcrossReactivation)
+{
+    // Hosts hand over fewer samples than announced, and stop and restart processing between runs.
+    parameter (*plugin, 8)->setValueNotifyingHost (0.7f);  // saturation
+    parameter (*plugin, 14)->setValueNotifyingHost (0.6f); // schlapp
+    parameter (*plugin, 17)->setValueNotifyingHost (0.7f); // reverb_amount
+
+    constexpr int maximumBlock = 512;
+    const int sizes[] = { 1, 2, 3, 64, 511, maximumBlock, 17, 1, 256 };
+    juce::MidiBuffer midi;
+    juce::Random random (5);
+
+    for (int run = 0; run < 2; ++run)
+    {
+        plugin->prepareToPlay (run == 0 ? 44100.0 : 96000.0, maximumBlock);
+        int start = 0;
+        for (const auto size : sizes)
+        {
+            juce::AudioBuffer<float> buffer (2, size);
+            fillVoice (buffer, start, random);
+            start += size;
+            plugin->processBlock (buffer, midi);
+
+            for (int ch = 0; ch < 2; ++ch)
+                for (int i = 0; i < size; ++i)
+                    ASSERT_TRUE (std::isfinite (buffer.getSample (ch, i)))
+                        << "run " << run << ", block of " << size << ", channel " << ch << ", sample " << i;
+        }
+        plugin->releaseResources();
+    }
+}
+
+TEST_F (HostedPlugin, AnswersAProcessCallOfZeroSamples)
+{
+    // Hosts call process with no samples to pass parameter changes alone; validators do too.
+    plugin->prepareToPlay (44100.0, 512);
+
+    struct ComponentFinder : juce::ExtensionsVisitor
+    {
+        void visitVST3Client (const VST3Client& client) override { component = client.getIComponentPtr(); }
+        Steinberg::Vst::IComponent* component = nullptr;
+    } finder;
+    plugin->getExtensions (finder);
+    ASSERT_NE (finder.component, nullptr);
+
+    void* result = nullptr;
+    ASSERT_EQ (finder.component->queryInterface (Steinberg::Vst::IAudioProcessor::iid, &result), Steinberg::kResultOk);
+    const auto release = [] (Steinberg::Vst::IAudioProcessor* p) { p->release(); };
+    const std::unique_ptr<Steinberg::Vst::IAudioProcessor, decltype (release)> processor (static_cast<Steinberg::Vst::IAudioProcessor*> (result), release);
+
+    float left[1] = { 0.25f }, right[1] = { -0.25f };
+    float* channels[2] = { left, right };
+    Steinberg::Vst::AudioBusBuffers input {}, output {};
+    input.numChannels = output.numChannels = 2;
+    input.channelBuffers32 = output.channelBuffers32 = channels;
+
+    Steinberg::Vst::ProcessData data;
+    data.processMode = Steinberg::Vst::kRealtime;
+    data.symbolicSampleSize = Steinberg::Vst::kSample32;
+    data.numSamples = 0;
+    data.numInputs = 1;
+    data.numOutputs = 1;
+    data.inputs = &input;
+    data.outputs = &output;
+
+    EXPECT_EQ (processor->process (data), Steinberg::kResultOk);
+    EXPECT_EQ (left[0], 0.25f) << "a call of zero samples wrote a sample";
+    EXPECT_EQ (right[0], -0.25f) << "a call of zero samples wrote a sample";
+}
+
 TEST_F (HostedPlugin, PowerOffPassesAudioThroughBitForBit)
 {
     // Settings that change every sample while power is on.

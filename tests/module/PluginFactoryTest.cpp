@@ -46,8 +46,9 @@ Ref<Interface> query (FUnknown& unknown)
     return Ref<Interface> (static_cast<Interface*> (result));
 }
 
-// The module loaded as a host loads it on Linux: dlopen, then ModuleEntry with the library
-// handle; ModuleExit and dlclose at the end.
+// The module loaded as a host loads it: on Linux dlopen, then ModuleEntry with the library
+// handle, ModuleExit and dlclose at the end; on Windows LoadLibrary, then InitDll, ExitDll and
+// FreeLibrary at the end.
 class LoadedModule
 {
 public:
@@ -56,16 +57,27 @@ public:
         if (! library.open (hosted::sharedObject().getFullPathName()))
             return;
 
+       #if JUCE_WINDOWS
+        using EntryProc = bool (PLUGIN_API*)();
+        if (auto* entry = reinterpret_cast<EntryProc> (library.getFunction ("InitDll")))
+            entered = entry();
+       #else
         using EntryProc = bool (PLUGIN_API*) (void*);
         if (auto* entry = reinterpret_cast<EntryProc> (library.getFunction ("ModuleEntry")))
             entered = entry (library.getNativeHandle());
+       #endif
     }
 
     ~LoadedModule()
     {
+       #if JUCE_WINDOWS
+        constexpr auto exitName = "ExitDll";
+       #else
+        constexpr auto exitName = "ModuleExit";
+       #endif
         using ExitProc = bool (PLUGIN_API*)();
         if (entered)
-            if (auto* exitProc = reinterpret_cast<ExitProc> (library.getFunction ("ModuleExit")))
+            if (auto* exitProc = reinterpret_cast<ExitProc> (library.getFunction (exitName)))
                 exitProc();
         library.close();
     }
@@ -110,7 +122,7 @@ juce::String hex (const ClassId& id)
 // Windows alone; on Linux, as on macOS, all four words are stored big-endian.
 #if COM_COMPATIBLE
 constexpr ClassId kComponentId { 0x01, 0xEF, 0xCD, 0xAB, 0x82, 0x91, 0xEB, 0xFA, 'V', 'l', 'r', 'n', 'B', 'K', 'V', 'X' };
-constexpr ClassId kControllerId { 0x01, 0xEF, 0xCD, 0xAB, 0xCD, 0xAB, 0x34, 0x12, 'V', 'l', 'r', 'n', 'B', 'K', 'V', 'X' };
+constexpr ClassId kControllerId { 0x01, 0xEF, 0xCD, 0xAB, 0x34, 0x12, 0xCD, 0xAB, 'V', 'l', 'r', 'n', 'B', 'K', 'V', 'X' };
 #else
 constexpr ClassId kComponentId { 0xAB, 0xCD, 0xEF, 0x01, 0x91, 0x82, 0xFA, 0xEB, 'V', 'l', 'r', 'n', 'B', 'K', 'V', 'X' };
 constexpr ClassId kControllerId { 0xAB, 0xCD, 0xEF, 0x01, 0x12, 0x34, 0xAB, 0xCD, 'V', 'l', 'r', 'n', 'B', 'K', 'V', 'X' };
@@ -136,8 +148,8 @@ class PluginFactory : public ::testing::Test
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE (hosted::sharedObject().existsAsFile()) << "no Brackenvox.so inside " << hosted::bundle().getFullPathName();
-        ASSERT_TRUE (module.isOpen()) << "ModuleEntry failed or the library did not load";
+        ASSERT_TRUE (hosted::sharedObject().existsAsFile()) << "no library inside " << hosted::bundle().getFullPathName();
+        ASSERT_TRUE (module.isOpen()) << "the module's entry point failed or the library did not load";
         factory.object = module.getPluginFactory();
         ASSERT_TRUE (factory) << "GetPluginFactory returned no factory";
     }
@@ -152,7 +164,7 @@ TEST (PluginBundle, BuildTreePathNamesTheVst3Bundle)
     const auto bundle = hosted::bundle();
     EXPECT_EQ (bundle.getFileName(), "Brackenvox.vst3") << bundle.getFullPathName();
     EXPECT_TRUE (bundle.isDirectory()) << bundle.getFullPathName();
-    EXPECT_TRUE (hosted::sharedObject().existsAsFile()) << "no Brackenvox.so inside " << bundle.getFullPathName();
+    EXPECT_TRUE (hosted::sharedObject().existsAsFile()) << "no library inside " << bundle.getFullPathName();
 }
 
 TEST_F (PluginFactory, SecondCallReturnsTheSameFactory)
@@ -247,7 +259,7 @@ TEST_F (PluginFactory, CreatesBothClassesByTheirIdentifiers)
 {
     // The wrapper's private identifier between component and controller, in the same layout.
 #if COM_COMPATIBLE
-    constexpr ClassId kWrapperProcessorId { 0xAB, 0xAB, 0x01, 0x01, 0x01, 0xEF, 0xCD, 0xAB, 'V', 'l', 'r', 'n', 'B', 'K', 'V', 'X' };
+    constexpr ClassId kWrapperProcessorId { 0xAB, 0xAB, 0x01, 0x01, 0xCD, 0xAB, 0x01, 0xEF, 'V', 'l', 'r', 'n', 'B', 'K', 'V', 'X' };
 #else
     constexpr ClassId kWrapperProcessorId { 0x01, 0x01, 0xAB, 0xAB, 0xAB, 0xCD, 0xEF, 0x01, 'V', 'l', 'r', 'n', 'B', 'K', 'V', 'X' };
 #endif

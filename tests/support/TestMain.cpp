@@ -10,9 +10,18 @@
 
 juce::File TestEnvironment::home() { return juce::File (juce::SystemStats::getEnvironmentVariable ("HOME", {})); }
 
-juce::File TestEnvironment::settingsFile() { return home().getChildFile ("VelloranAudio/Brackenvox.settings"); }
+juce::File TestEnvironment::settingsFile()
+{
+    // The framework's rule for a user's settings: ~/<folder> on Linux, the folder in the roaming
+    // application data folder on Windows.
+   #if JUCE_WINDOWS
+    return configFolder().getChildFile ("VelloranAudio/Brackenvox.settings");
+   #else
+    return home().getChildFile ("VelloranAudio/Brackenvox.settings");
+   #endif
+}
 
-juce::File TestEnvironment::configFolder() { return home().getChildFile (".config"); }
+juce::File TestEnvironment::configFolder() { return juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory); }
 
 void TestEnvironment::pumpMessages (int milliseconds)
 {

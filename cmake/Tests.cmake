@@ -67,7 +67,7 @@ add_executable(PresetSaver ${CMAKE_SOURCE_DIR}/tests/presets/helpers/PresetSaver
 target_link_libraries(PresetSaver PRIVATE brackenvox_shared)
 brackenvox_warn_sources(${CMAKE_SOURCE_DIR}/tests/presets/helpers/PresetSaverMain.cpp)
 add_dependencies(PresetTests PresetSaver)
-target_compile_definitions(PresetTests PRIVATE BRACKENVOX_PRESET_SAVER="$<TARGET_FILE:PresetSaver>")
+target_compile_definitions(PresetTests PRIVATE BRACKENVOX_PRESET_SAVER="${BRACKENVOX_HOST_ROOT}$<TARGET_FILE:PresetSaver>")
 brackenvox_add_unit_tests(EditorTests editor display)
 
 # The host side: JUCE's VST3 hosting, built apart from the plug-in's code.

@@ -1,7 +1,9 @@
 // The built Brackenvox.vst3 as a host sees it, through JUCE's VST3 hosting: identity,
 // parameters, bus layouts, programs, state and audio.
-#include "module/FakePointer.h"
 #include "module/HostedBrackenvox.h"
+#if JUCE_LINUX
+ #include "module/FakePointer.h"
+#endif
 #include "support/HostileDocuments.h"
 #include "support/StateBlobText.h"
 
@@ -625,6 +627,9 @@ TEST_F (HostedPlugin, EditorOpensResizesAndClosesThroughTheHost)
 //==============================================================================
 // The window as a user handles it, through the host: the X server's own pointer moves over the
 // plug-in's window, presses and drags.
+// The two tests below move the real pointer through the X server's XTEST extension, which a
+// Windows build does not have; the knob gesture at closing is also covered by the editor tests.
+#if JUCE_LINUX
 namespace
 {
 // What the host hears of the parameters' change gestures, per parameter index.
@@ -801,3 +806,5 @@ TEST_F (HostedPlugin, WindowKeepsAnsweringWithAUserPresetOf100000CharactersCurre
 
     hosted::closeWindow (editor);
 }
+
+#endif

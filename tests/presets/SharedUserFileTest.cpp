@@ -5,8 +5,10 @@
 #include <map>
 #include <optional>
 
-#include <sys/stat.h>
-#include <unistd.h>
+#if ! JUCE_WINDOWS
+ #include <sys/stat.h>
+ #include <unistd.h>
+#endif
 
 namespace
 {
@@ -374,6 +376,9 @@ TEST_F (SharedUserFileTest, TwoProcessesSavingAtOnceKeepEveryPreset)
         << "something besides the preset file was left behind";
 }
 
+// Symbolic links, mode bits, owners and folders that take no new files are POSIX file
+// semantics; Windows keeps none of them in this form.
+#if ! JUCE_WINDOWS
 TEST_F (SharedUserFileTest, ALinkedPresetFileStaysALinkAndItsTargetGetsTheList)
 {
     struct Case
@@ -477,6 +482,8 @@ TEST_F (SharedUserFileTest, AWritableFileInAFolderThatTakesNoNewFilesIsWrittenIn
     EXPECT_EQ (fileNumber(), numberBefore) << "the file was replaced by a new one, not written in place";
     EXPECT_EQ (presetFolder().findChildFiles (juce::File::findFiles, false, "*").size(), 1);
 }
+
+#endif
 
 TEST_F (SharedUserFileTest, ChangesARefusedFileDidNotTakeAreWrittenOnceItTakesThem)
 {

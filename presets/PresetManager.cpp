@@ -5,6 +5,7 @@
 #include "presets/ParameterStateHost.h"
 
 #include <algorithm>
+#include <cmath>
 #include <optional>
 
 #if ! JUCE_WINDOWS
@@ -19,7 +20,8 @@ constexpr int kFileBufferSize = 16384;
 // Another instance holds the user preset file for as long as it reads and writes it, which
 // takes milliseconds. A lock held longer than this belongs to a host that has stopped; the
 // change then goes ahead without it. A host that ended lets go of the lock with its process.
-constexpr int kLockWaitMs = 5000;
+constexpr double kLockWaitMs = 5000.0;
+constexpr double kLockRestMs = 10.0;
 
 // A preset file that is a link to a link to... is followed this far, then taken as it is.
 constexpr int kMaxLinkHops = 40;
@@ -106,15 +108,42 @@ juce::String userFileLockName (const juce::String& pluginName)
     return pluginName + "-presets-" + juce::String::toHexString (account.hashCode64());
 }
 
-// Takes the lock, or gives up after kLockWaitMs. It tries every millisecond: the framework's
-// own wait tries every 10 ms, which an instance saving again and again can keep shut out, since
-// the lock is free only for the moment between two of its saves.
-void enterLock (juce::InterProcessLock& lock)
+// The account's lock on the user preset file, held while this object lives. It is tried every
+// millisecond (the framework's own wait tries every 10 ms) for at most kLockWaitMs. A process
+// that has just let go of it rests kLockRestMs before it takes it again, so that another
+// process waiting for it gets its turn even while this one saves again and again.
+class ScopedUserFileLock
 {
-    const auto deadline = juce::Time::getMillisecondCounter() + static_cast<juce::uint32> (kLockWaitMs);
-    while (! lock.enter (0) && juce::Time::getMillisecondCounter() < deadline)
-        juce::Thread::sleep (1);
-}
+public:
+    explicit ScopedUserFileLock (const juce::String& pluginName) : lock (userFileLockName (pluginName))
+    {
+        const auto rested = lastRelease() + kLockRestMs;
+        if (const auto now = juce::Time::getMillisecondCounterHiRes(); now < rested)
+            juce::Thread::sleep (static_cast<int> (std::ceil (rested - now)));
+
+        const auto deadline = juce::Time::getMillisecondCounterHiRes() + kLockWaitMs;
+        while (! lock.enter (0) && juce::Time::getMillisecondCounterHiRes() < deadline)
+            juce::Thread::sleep (1);
+    }
+
+    ~ScopedUserFileLock()
+    {
+        lock.exit();
+        lastRelease() = juce::Time::getMillisecondCounterHiRes();
+    }
+
+    ScopedUserFileLock (const ScopedUserFileLock&) = delete;
+    ScopedUserFileLock& operator= (const ScopedUserFileLock&) = delete;
+
+private:
+    static double& lastRelease()
+    {
+        static double time = -kLockRestMs;
+        return time;
+    }
+
+    juce::InterProcessLock lock;
+};
 
 // The file a preset file that is a symbolic link points to, through any chain of links. The
 // presets are written there, so the link stays a link.
@@ -515,8 +544,7 @@ juce::File PresetManager::userFile() const
 void PresetManager::loadUserFile()
 {
     const auto file = linkTarget (userFile());
-    juce::InterProcessLock lock (userFileLockName (pluginName));
-    enterLock (lock); // let go when `lock` goes
+    const ScopedUserFileLock lock (pluginName);
 
     const auto content = readWhole (file);
     userFileFingerprint = fingerprintOf (content);
@@ -529,8 +557,7 @@ void PresetManager::refreshFromFile()
     std::vector<UserPreset> list;
     {
         const auto file = linkTarget (userFile());
-        juce::InterProcessLock lock (userFileLockName (pluginName));
-        enterLock (lock);
+        const ScopedUserFileLock lock (pluginName);
 
         const auto content = readWhole (file);
         const auto fingerprint = fingerprintOf (content);
@@ -661,8 +688,7 @@ int PresetManager::commitChange (ListChange change)
         link.getParentDirectory().createDirectory();
 
         const auto file = linkTarget (link);
-        juce::InterProcessLock lock (userFileLockName (pluginName));
-        enterLock (lock);
+        const ScopedUserFileLock lock (pluginName);
 
         const auto previous = readWhole (file);
         const auto stored = previous.has_value() ? parseUserPresets (*previous) : std::vector<UserPreset>();

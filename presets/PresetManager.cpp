@@ -5,7 +5,6 @@
 #include "presets/ParameterStateHost.h"
 
 #include <algorithm>
-#include <cmath>
 #include <optional>
 
 #if ! JUCE_WINDOWS
@@ -21,7 +20,6 @@ constexpr int kFileBufferSize = 16384;
 // takes milliseconds. A lock held longer than this belongs to a host that has stopped; the
 // change then goes ahead without it. A host that ended lets go of the lock with its process.
 constexpr double kLockWaitMs = 5000.0;
-constexpr double kLockRestMs = 10.0;
 
 // A preset file that is a link to a link to... is followed this far, then taken as it is.
 constexpr int kMaxLinkHops = 40;
@@ -108,41 +106,36 @@ juce::String userFileLockName (const juce::String& pluginName)
     return pluginName + "-presets-" + juce::String::toHexString (account.hashCode64());
 }
 
-// The account's lock on the user preset file, held while this object lives. It is tried every
-// millisecond (the framework's own wait tries every 10 ms) for at most kLockWaitMs. A process
-// that has just let go of it rests kLockRestMs before it takes it again, so that another
-// process waiting for it gets its turn even while this one saves again and again.
+// The account's lock on the user preset file, held while this object lives. Whoever waits for
+// it holds a second lock, the turn, meanwhile: a process that has just let go of the file must
+// take the turn before it can wait for the file again, so a waiting process is never shut out by
+// one that saves again and again; they take turns. Each is tried every millisecond (the
+// framework's own wait tries every 10 ms), both together for at most kLockWaitMs.
 class ScopedUserFileLock
 {
 public:
-    explicit ScopedUserFileLock (const juce::String& pluginName) : lock (userFileLockName (pluginName))
+    explicit ScopedUserFileLock (const juce::String& pluginName)
+        : turn (userFileLockName (pluginName) + "-turn"), file (userFileLockName (pluginName))
     {
-        const auto rested = lastRelease() + kLockRestMs;
-        if (const auto now = juce::Time::getMillisecondCounterHiRes(); now < rested)
-            juce::Thread::sleep (static_cast<int> (std::ceil (rested - now)));
-
         const auto deadline = juce::Time::getMillisecondCounterHiRes() + kLockWaitMs;
-        while (! lock.enter (0) && juce::Time::getMillisecondCounterHiRes() < deadline)
-            juce::Thread::sleep (1);
+        enterBefore (turn, deadline);
+        enterBefore (file, deadline);
+        turn.exit();
     }
 
-    ~ScopedUserFileLock()
-    {
-        lock.exit();
-        lastRelease() = juce::Time::getMillisecondCounterHiRes();
-    }
+    ~ScopedUserFileLock() { file.exit(); }
 
     ScopedUserFileLock (const ScopedUserFileLock&) = delete;
     ScopedUserFileLock& operator= (const ScopedUserFileLock&) = delete;
 
 private:
-    static double& lastRelease()
+    static void enterBefore (juce::InterProcessLock& lock, double deadline)
     {
-        static double time = -kLockRestMs;
-        return time;
+        while (! lock.enter (0) && juce::Time::getMillisecondCounterHiRes() < deadline)
+            juce::Thread::sleep (1);
     }
 
-    juce::InterProcessLock lock;
+    juce::InterProcessLock turn, file;
 };
 
 // The file a preset file that is a symbolic link points to, through any chain of links. The

@@ -7,14 +7,4 @@ packages=(cmake g++ make pkg-config juce-modules-source libgtest-dev libbenchmar
           libxext-dev libgl-dev fonts-dejavu-core ccache xvfb xauth
           libxtst6 clang libclang-rt-14-dev)
 
-missing=()
-for p in "${packages[@]}"; do
-    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
-done
-
-if [ ${#missing[@]} -gt 0 ]; then
-    echo "Installing: ${missing[*]}"
-    export DEBIAN_FRONTEND=noninteractive
-    apt-get update -qq
-    apt-get install -y -qq --no-install-recommends "${missing[@]}"
-fi
+bash "$(dirname "$0")/install-packages.sh" "${packages[@]}"

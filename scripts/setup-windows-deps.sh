@@ -11,30 +11,25 @@ cd "$(dirname "$0")/.."
 exec 3>&1 1>&2
 
 packages=(g++-mingw-w64-x86-64-posix mingw-w64-x86-64-dev libz-mingw-w64-dev wine64 wine dpkg-dev cmake make ccache)
-missing=()
-for p in "${packages[@]}"; do
-    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
-done
-if [ ${#missing[@]} -gt 0 ]; then
-    echo "Installing: ${missing[*]}"
-    export DEBIAN_FRONTEND=noninteractive
-    apt-get update -qq
-    apt-get install -y -qq --no-install-recommends "${missing[@]}"
-fi
+bash scripts/install-packages.sh "${packages[@]}"
 
 cache=${BRACKENVOX_CACHE:-/var/cache/brackenvox}
 mkdir -p "$cache"
 exec 9>"$cache/mingw-deps.lock"
 flock 9 # one builder at a time; the others wait and then reuse its prefix
 
-# The private apt state: Debian 12's source indexes, refreshed once a day.
+# The private apt state: the source indexes of the Debian archive entries this machine already
+# uses (the same mirrors, as deb-src), refreshed once a day.
 aptdir=$cache/apt
 mkdir -p "$aptdir/sources.list.d" "$aptdir/lists/partial"
-cat >"$aptdir/sources.list.d/debian-sources.list" <<'LIST'
-deb-src http://deb.debian.org/debian bookworm main
-deb-src http://deb.debian.org/debian bookworm-updates main
-deb-src http://deb.debian.org/debian-security bookworm-security main
-LIST
+for f in /etc/apt/sources.list.d/*.sources; do
+    [ -e "$f" ] || continue
+    # deb822 paragraphs signed with Debian's archive key, their types turned into deb-src.
+    awk 'BEGIN { RS = ""; ORS = "\n\n" } /debian-archive-keyring/ { sub(/Types:[^\n]*/, "Types: deb-src"); print }' "$f"
+done >"$aptdir/sources.list.d/debian-sources.sources"
+{ grep -hE '^deb +' /etc/apt/sources.list /etc/apt/sources.list.d/*.list 2>/dev/null || true; } \
+    | grep -E ' bookworm(-updates|-security|/updates)? ' | sed -E 's/^deb +/deb-src /' \
+    >"$aptdir/sources.list.d/debian-sources.list" || true
 apt_opts=(-o Dir::Etc::SourceList=/dev/null -o "Dir::Etc::SourceParts=$aptdir/sources.list.d"
           -o "Dir::State::Lists=$aptdir/lists" -o Dir::Cache::pkgcache= -o Dir::Cache::srcpkgcache=
           -o APT::Sandbox::User=root)

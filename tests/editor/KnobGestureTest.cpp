@@ -1,23 +1,13 @@
 // The knobs' change gestures as the host hears them: every drag begins one and ends one, also
 // when the window closes while a knob is still held.
 #include "EditorFixture.h"
+#include "support/GestureLog.h"
 
 #include <map>
 #include <vector>
 
 namespace
 {
-// What the host hears of the parameters' change gestures, per parameter index.
-struct GestureLog : juce::AudioProcessorListener
-{
-    void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override {}
-    void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
-    void audioProcessorParameterChangeGestureBegin (juce::AudioProcessor*, int index) override { ++begun[index]; }
-    void audioProcessorParameterChangeGestureEnd (juce::AudioProcessor*, int index) override { ++ended[index]; }
-
-    std::map<int, int> begun, ended;
-};
-
 juce::MouseEvent mouseOn (juce::Slider& knob, juce::Point<int> p, juce::ModifierKeys mods)
 {
     const auto now = juce::Time::getCurrentTime();

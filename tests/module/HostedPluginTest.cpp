@@ -4,6 +4,7 @@
 #if JUCE_LINUX
  #include "module/FakePointer.h"
 #endif
+#include "support/GestureLog.h"
 #include "support/HostileDocuments.h"
 #include "support/StateBlobText.h"
 
@@ -16,7 +17,6 @@
 #include <cmath>
 #include <cstring>
 #include <functional>
-#include <map>
 #include <vector>
 
 namespace
@@ -626,23 +626,12 @@ TEST_F (HostedPlugin, EditorOpensResizesAndClosesThroughTheHost)
 
 //==============================================================================
 // The window as a user handles it, through the host: the X server's own pointer moves over the
-// plug-in's window, presses and drags.
-// The two tests below move the real pointer through the X server's XTEST extension, which a
-// Windows build does not have; the knob gesture at closing is also covered by the editor tests.
+// plug-in's window, presses and drags. That pointer is moved through the X server's XTEST
+// extension, which a Windows build does not have; the knob gesture at closing is also covered by
+// the editor tests there.
 #if JUCE_LINUX
 namespace
 {
-// What the host hears of the parameters' change gestures, per parameter index.
-struct HostGestureLog : juce::AudioProcessorListener
-{
-    void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override {}
-    void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
-    void audioProcessorParameterChangeGestureBegin (juce::AudioProcessor*, int index) override { ++begun[index]; }
-    void audioProcessorParameterChangeGestureEnd (juce::AudioProcessor*, int index) override { ++ended[index]; }
-
-    std::map<int, int> begun, ended;
-};
-
 // Lets the host's message loop run (the plug-in's window gets its events through it) until the
 // condition holds; false when it still does not after `limitMs`, which only keeps a broken run
 // from hanging.
@@ -724,7 +713,7 @@ TEST_F (HostedPlugin, ClosingTheWindowWhileAKnobIsDraggedEndsItsGesture)
     if (! pointer.isAvailable())
         GTEST_SKIP() << "no display with the XTEST extension";
 
-    HostGestureLog log;
+    GestureLog log;
     plugin->addListener (&log);
     auto* gain = parameter (*plugin, kInputGainIndex);
     const auto valueBefore = gain->getValue();

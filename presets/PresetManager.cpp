@@ -93,20 +93,15 @@ bool sameList (const std::vector<PresetManager::UserPreset>& a, const std::vecto
     return std::equal (a.begin(), a.end(), b.begin(), b.end(), samePreset);
 }
 
-// The lock that every instance and process of the account takes while it reads or writes the
-// user preset file. One per account rather than one per file, so that an account leaves a
-// single lock file in the system's temporary folder.
-juce::String userFileLockName (const juce::String& pluginName)
+// The lock that every instance and process takes while it reads or writes one user preset
+// file, named after the file (the account's own path to it), so that the instances of one
+// account share it and nothing else waits for it.
+juce::String userFileLockName (const juce::String& pluginName, const juce::File& file)
 {
-   #if JUCE_WINDOWS
-    const auto account = juce::SystemStats::getLogonName();
-   #else
-    const auto account = juce::String (static_cast<juce::int64> (getuid()));
-   #endif
-    return pluginName + "-presets-" + juce::String::toHexString (account.hashCode64());
+    return pluginName + "-presets-" + juce::String::toHexString (file.getFullPathName().hashCode64());
 }
 
-// The account's lock on the user preset file, held while this object lives. Whoever waits for
+// The lock on the user preset file, held while this object lives. Whoever waits for
 // it holds a second lock, the turn, meanwhile: a process that has just let go of the file must
 // take the turn before it can wait for the file again, so a waiting process is never shut out by
 // one that saves again and again; they take turns. Each is tried every millisecond (the
@@ -114,8 +109,8 @@ juce::String userFileLockName (const juce::String& pluginName)
 class ScopedUserFileLock
 {
 public:
-    explicit ScopedUserFileLock (const juce::String& pluginName)
-        : turn (userFileLockName (pluginName) + "-turn"), file (userFileLockName (pluginName))
+    ScopedUserFileLock (const juce::String& pluginName, const juce::File& userFile)
+        : turn (userFileLockName (pluginName, userFile) + "-turn"), file (userFileLockName (pluginName, userFile))
     {
         const auto deadline = juce::Time::getMillisecondCounterHiRes() + kLockWaitMs;
         enterBefore (turn, deadline);
@@ -537,7 +532,7 @@ juce::File PresetManager::userFile() const
 void PresetManager::loadUserFile()
 {
     const auto file = linkTarget (userFile());
-    const ScopedUserFileLock lock (pluginName);
+    const ScopedUserFileLock lock (pluginName, file);
 
     const auto content = readWhole (file);
     userFileFingerprint = fingerprintOf (content);
@@ -550,7 +545,7 @@ void PresetManager::refreshFromFile()
     std::vector<UserPreset> list;
     {
         const auto file = linkTarget (userFile());
-        const ScopedUserFileLock lock (pluginName);
+        const ScopedUserFileLock lock (pluginName, file);
 
         const auto content = readWhole (file);
         const auto fingerprint = fingerprintOf (content);
@@ -681,7 +676,7 @@ int PresetManager::commitChange (ListChange change)
         link.getParentDirectory().createDirectory();
 
         const auto file = linkTarget (link);
-        const ScopedUserFileLock lock (pluginName);
+        const ScopedUserFileLock lock (pluginName, file);
 
         const auto previous = readWhole (file);
         const auto stored = previous.has_value() ? parseUserPresets (*previous) : std::vector<UserPreset>();

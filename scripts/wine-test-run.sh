@@ -44,6 +44,12 @@ out=$(mktemp) err=$(mktemp)
 trap 'rm -rf "$profile" "$out" "$err"' EXIT
 "$wine" "$@" </dev/null >"$out" 2>"$err"
 status=$?
+# A program that Wine could not start at all (its server shutting down just then) printed
+# nothing, not even the test runner's first line: it gets one more start.
+if [ $status -ne 0 ] && [ ! -s "$out" ]; then
+    "$wine" "$@" </dev/null >"$out" 2>"$err"
+    status=$?
+fi
 cat "$out"
 cat "$err" >&2
 exit $status

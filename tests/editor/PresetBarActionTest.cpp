@@ -19,18 +19,6 @@ bool userFileHolds (const juce::String& name)
     return false;
 }
 
-// The prompt or confirmation that the last press opened, once the messages that opening it
-// queued have arrived (as they would before the user's first key).
-juce::AlertWindow* openAlert (PresetBar& bar)
-{
-    auto* window = modal<juce::AlertWindow>();
-    if (window == nullptr || window != bar.getOpenDialog())
-        return nullptr;
-
-    TestEnvironment::pumpMessages (20);
-    return window;
-}
-
 // Confirms or cancels a prompt with the name typed into it.
 void answerPrompt (juce::AlertWindow& window, const juce::String& name, const juce::String& button)
 {

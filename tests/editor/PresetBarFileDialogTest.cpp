@@ -20,13 +20,11 @@ Type* findChild (juce::Component& parent, const std::function<bool (Type&)>& mat
     return nullptr;
 }
 
-// The file dialog that IMPORT or EXPORT opened, once the messages that opening it queued have
-// arrived (as they would before the user's first key).
+// The file dialog that IMPORT or EXPORT opened, settled.
 juce::FileChooserDialogBox* openFileDialog()
 {
-    pumpUntil ([] { return modal<juce::FileChooserDialogBox>() != nullptr; }, 1000);
-    TestEnvironment::pumpMessages (30);
-    return modal<juce::FileChooserDialogBox>();
+    EXPECT_TRUE (pumpUntil ([] { return modal<juce::FileChooserDialogBox>() != nullptr; })) << "no file dialog opened";
+    return settled (modal<juce::FileChooserDialogBox>());
 }
 
 juce::TextEditor* fileNameField (juce::FileChooserDialogBox& dialog)
@@ -304,9 +302,8 @@ TEST_F (PresetBarFileDialogTest, ANewChooserReplacesTheLastOne)
 TEST_F (PresetBarFileDialogTest, APromptAnsweredAfterTheBarWentReachesNothing)
 {
     bar->handleZoneClick (PresetBar::SaveAs);
-    juce::Component::SafePointer<juce::AlertWindow> window (modal<juce::AlertWindow>());
+    juce::Component::SafePointer<juce::AlertWindow> window (openAlert (*bar));
     ASSERT_NE (window, nullptr);
-    TestEnvironment::pumpMessages (20);
     typeText (*window, "Ghost");
 
     bar.reset(); // the manager stays, so an answer that got through would show in its list
@@ -328,9 +325,8 @@ TEST_F (PresetBarFileDialogTest, APromptAnsweredAfterTheBarWentReachesNothing)
 TEST_F (PresetBarFileDialogTest, APromptAnsweredAfterTheWindowClosedChangesNothing)
 {
     bar->handleZoneClick (PresetBar::Copy);
-    juce::Component::SafePointer<juce::AlertWindow> window (modal<juce::AlertWindow>());
+    juce::Component::SafePointer<juce::AlertWindow> window (openAlert (*bar));
     ASSERT_NE (window, nullptr);
-    TestEnvironment::pumpMessages (20);
 
     closeWindow();
     if (window != nullptr)

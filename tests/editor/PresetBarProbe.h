@@ -64,6 +64,17 @@ ComponentType* modal()
     return dynamic_cast<ComponentType*> (juce::Component::getCurrentlyModalComponent());
 }
 
+inline bool noDialogOpen() { return juce::Component::getCurrentlyModalComponent() == nullptr; }
+
+// Every dialog has closed and its answer has arrived: the framework hands a closed dialog's answer
+// to its callback in a message of its own, after the dialog has left the screen.
+inline ::testing::AssertionResult dialogsAnswered()
+{
+    if (auto closed = pumpUntil (noDialogOpen); ! closed)
+        return closed << " (a dialog is still open)";
+    return deliverQueuedMessages();
+}
+
 // What the window system does some time after a window opened, how long after depends on the
 // machine's load: it tells the window that it has the keyboard focus. Told here at once, so that a
 // test sees the focus as it is once that has happened, whenever it would have.

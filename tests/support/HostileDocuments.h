@@ -5,12 +5,14 @@
 
 // Outside documents that once hung, crashed or poisoned the plug-in, written for any root tag:
 // a host's state ("Brackenvox"), the user preset file ("UserPresets"), an exchange file
-// ("VelloranPreset"). Every one of them must read as no document at all.
+// ("VelloranPreset"). Most must read as no document at all; a few are well-formed documents
+// whose content the plug-in does not take, so reading them changes nothing that it keeps.
 struct HostileDocument
 {
     std::string what;
     std::string text;
-    bool isUtf8 = true; // false: the fault is in the bytes, which no text inside a document can carry
+    bool isUtf8 = true;  // false: the fault is in the bytes, which no text inside a document can carry
+    bool refused = true; // false: a well-formed document that reads, and whose content is ignored
 };
 
 inline std::string repeated (const std::string& part, int times)
@@ -50,5 +52,18 @@ inline std::vector<HostileDocument> hostileDocuments (const std::string& root, c
         { "an unclosed root", open + "<a/>" },
         { "a closing tag that names another element", open + "</a>" },
         { "nothing but blanks", "  \r\n" },
+
+        // Markup that a check which took "<!-->" for a whole comment never saw.
+        { "a processing instruction and text behind a comment that opens with \"<!-->\"", open + "<!--><![CDATA[--><?x?>y]]>" + close },
+        { "40,000 levels behind a comment that opens with \"<!-->\"",
+          open + "<!--><![CDATA[-->" + repeated ("<a>", 40000) + "]]>" + repeated ("</a>", 40000) + close },
+        { "an attribute given twice behind a comment that opens with \"<!--->\"", open + "<!---><![CDATA[--><a x=\"1\" x=\"2\"/>]]>" + close },
+
+        // Well-formed, but nothing a document of ours holds: the framework's tree reader would
+        // decode "base64:" attributes into a block of the size they name, and trips on text.
+        { "an attribute the framework decodes as binary data of -1 bytes", "<" + root + " base64:a=\"-1.\"/>", true, false },
+        { "an attribute the framework decodes as binary data of 2 GiB", "<" + root + " base64:a=\"2147483647.\"/>", true, false },
+        { "an attribute named just \"base64:\"", "<" + root + " base64:=\"x\"/>", true, false },
+        { "text content", open + "text<![CDATA[more]]>" + close, true, false },
     };
 }

@@ -2,6 +2,7 @@
 
 #include "engine/XmlSafeText.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <map>
@@ -176,17 +177,22 @@ bool StateRestore::restore (juce::AudioProcessorValueTreeState& parameters, cons
         wanted[id] = value;
     }
 
-    // Then every parameter the document leaves out, in the processor's order, at its value now.
+    // Then every parameter the document leaves out, at its value now, in the order in which the
+    // parameter state adds the elements it misses (by ID), as a state that has never been
+    // restored holds them.
+    std::vector<juce::String> missing;
     for (auto* processorParameter : parameters.processor.getParameters())
     {
         auto* parameter = dynamic_cast<juce::RangedAudioParameter*> (processorParameter);
         if (parameter != nullptr && parameters.getParameter (parameter->paramID) == parameter
             && wanted.find (parameter->paramID) == wanted.end())
         {
-            order.push_back (parameter->paramID);
+            missing.push_back (parameter->paramID);
             wanted[parameter->paramID] = parameters.getRawParameterValue (parameter->paramID)->load();
         }
     }
+    std::sort (missing.begin(), missing.end(), [] (const juce::String& a, const juce::String& b) { return a.compare (b) < 0; });
+    order.insert (order.end(), missing.begin(), missing.end());
 
     for (const auto& id : order)
     {

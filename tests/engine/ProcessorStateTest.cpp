@@ -269,13 +269,29 @@ TEST (ProcessorState, RefusedBlobsChangeNothing)
 
     // Documents that could hang or crash the parser.
     for (const auto& document : hostileDocuments ("Brackenvox"))
-        cases.push_back ({ document.what, blobOfText (document.text) });
+        if (document.refused)
+            cases.push_back ({ document.what, blobOfText (document.text) });
 
     for (const auto& c : cases)
     {
         load (processor, c.blob);
         expectSameValues (rawValues (processor), valuesBefore, c.name.c_str());
         EXPECT_TRUE (save (processor) == before) << c.name << " changed the state to\n" << textOf (save (processor));
+    }
+
+    // The well-formed ones among them read as a state of ours that names no parameter and no
+    // current preset: every value stays, only the current preset's name goes.
+    auto withoutCurrentPreset = documentOf (before);
+    ASSERT_NE (withoutCurrentPreset, nullptr);
+    withoutCurrentPreset->removeAttribute ("currentPreset");
+    for (const auto& document : hostileDocuments ("Brackenvox"))
+    {
+        if (document.refused)
+            continue;
+        load (processor, blobOfText (document.text));
+        expectSameValues (rawValues (processor), valuesBefore, document.what.c_str());
+        EXPECT_TRUE (save (processor) == blobOf (*withoutCurrentPreset)) << document.what << " read as\n" << textOf (save (processor));
+        load (processor, before);
     }
 }
 

@@ -147,11 +147,15 @@ TEST_F (OutsidePresetData, AUserPresetFileThatCouldHangOrCrashReadsAsUnreadableA
         auto manager = makeManager();
         EXPECT_TRUE (manager->userPresets.empty()) << document.what;
 
+        // A well-formed list that holds no preset is simply empty; anything else is kept aside.
         manager->saveAsNew ("After");
         const auto backup = presetFolder().getChildFile ("Brackenvox-presets.xml.bak");
         juce::MemoryBlock kept;
-        ASSERT_TRUE (backup.loadFileAsData (kept)) << document.what << ": no copy was kept";
-        EXPECT_TRUE (kept.matches (document.text.data(), document.text.size())) << document.what;
+        ASSERT_EQ (backup.loadFileAsData (kept), document.refused) << document.what << ": a copy was kept, or none";
+        if (document.refused)
+        {
+            EXPECT_TRUE (kept.matches (document.text.data(), document.text.size())) << document.what;
+        }
 
         const auto written = juce::XmlDocument::parse (presetFile());
         ASSERT_NE (written, nullptr) << document.what;
@@ -178,7 +182,8 @@ TEST_F (OutsidePresetData, AStoredStateThatCouldHangOrCrashAppliesNothing)
         manager->loadPreset (kNumFactory);
         expectValues (before, document.what + " as a stored preset");
 
-        EXPECT_FALSE (PresetManager::applyStateXml (state, juce::String::fromUTF8 (document.text.data(), static_cast<int> (document.text.size()))))
+        EXPECT_NE (PresetManager::applyStateXml (state, juce::String::fromUTF8 (document.text.data(), static_cast<int> (document.text.size()))),
+                   document.refused)
             << document.what;
         expectValues (before, document.what + " as an A/B slot");
 

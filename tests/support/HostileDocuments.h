@@ -1,7 +1,15 @@
 #pragma once
 
+#include <juce_core/juce_core.h>
+
+#include <functional>
 #include <string>
 #include <vector>
+
+#if ! JUCE_WINDOWS
+ #include <sys/stat.h>
+ #include <unistd.h>
+#endif
 
 // Outside documents that once hung, crashed or poisoned the plug-in, written for any root tag:
 // a host's state ("Brackenvox"), the user preset file ("UserPresets"), an exchange file
@@ -66,4 +74,33 @@ inline std::vector<HostileDocument> hostileDocuments (const std::string& root, c
         { "an attribute named just \"base64:\"", "<" + root + " base64:=\"x\"/>", true, false },
         { "text content", open + "text<![CDATA[more]]>" + close, true, false },
     };
+}
+
+// Things in a preset file's place that are not what a file seems: a FIFO, on which opening it to
+// read would wait for a writer; a link to an endless device; a document too large to be one of
+// ours. None of them may be waited on, read past the limit, copied or replaced.
+struct HostileFile
+{
+    std::string what;
+    std::function<bool (const juce::File& place)> make; // puts it at `place`, where nothing is yet
+    bool special = true;                                // false: a regular file, too large
+};
+
+// `document`: a file of ours that reads when it is small; `limit`: the largest file read.
+inline std::vector<HostileFile> hostileFiles (const std::string& document, size_t limit)
+{
+    std::vector<HostileFile> files;
+   #if ! JUCE_WINDOWS
+    files.push_back ({ "a FIFO", [] (const juce::File& place) { return mkfifo (place.getFullPathName().toRawUTF8(), 0600) == 0; } });
+    files.push_back ({ "a link to /dev/zero", [] (const juce::File& place) { return symlink ("/dev/zero", place.getFullPathName().toRawUTF8()) == 0; } });
+   #endif
+    files.push_back ({ "a good document padded with blanks to one byte above the limit",
+                       [document, limit] (const juce::File& place)
+                       {
+                           juce::FileOutputStream out (place);
+                           return out.openedOk() && out.write (document.data(), document.size())
+                                  && out.writeRepeatedByte (' ', limit + 1 - document.size());
+                       },
+                       false });
+    return files;
 }

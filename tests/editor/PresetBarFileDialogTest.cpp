@@ -270,6 +270,24 @@ TEST_F (PresetBarFileDialogTest, ImportOfAFileThatIsNotAPresetShowsTheFailureBox
         EXPECT_TRUE (failureBoxShown ("Import Failed", "The file is not a valid Velloran preset."));
         EXPECT_TRUE (manager->userPresets.empty());
     }
+
+    // A FIFO, a link to a device, a file larger than 1 MiB: the box shows at once.
+    const auto junk = documents().getChildFile ("junk.vlpreset");
+    for (const auto& hostile : hostileFiles ("<VelloranPreset name=\"N\" state=\"S\"/>", 1024 * 1024))
+    {
+        SCOPED_TRACE (hostile.what);
+        junk.deleteFile();
+        ASSERT_TRUE (hostile.make (junk));
+
+        bar->handleZoneClick (PresetBar::Import);
+        auto* dialog = openFileDialog();
+        ASSERT_NE (dialog, nullptr);
+        chooseFile (*dialog, "junk.vlpreset");
+
+        EXPECT_TRUE (failureBoxShown ("Import Failed", "The file is not a valid Velloran preset."));
+        EXPECT_TRUE (manager->userPresets.empty());
+    }
+    junk.deleteFile();
 }
 
 TEST_F (PresetBarFileDialogTest, ACancelledImportDoesNothing)

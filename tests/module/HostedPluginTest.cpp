@@ -543,6 +543,8 @@ TEST_F (HostedPlugin, OutsideStatesNeverHangCrashOrPoisonTheAudio)
         for (const auto* value : { "nan", "inf", "1e3999999999" })
             cases.push_back ({ std::string (id) + " = " + value, "<Brackenvox><PARAM id=\"" + std::string (id) + "\" value=\"" + value + "\"/></Brackenvox>", false });
     cases.push_back ({ "output_level between the steps", "<Brackenvox><PARAM id=\"output_level\" value=\"0.312\"/></Brackenvox>", false });
+    for (const auto& digits : { std::string (1020, '9'), std::string (400, '9') })
+        cases.push_back ({ "hpf of " + std::to_string (digits.size()) + " digits", "<Brackenvox><PARAM id=\"hpf\" value=\"" + digits + "\"/></Brackenvox>", false });
 
     // Settings that put every stage to work, so that a poisoned value reaches the output.
     for (int i = 0; i < kNumPluginParameters; ++i)
@@ -583,6 +585,55 @@ TEST_F (HostedPlugin, OutsideStatesNeverHangCrashOrPoisonTheAudio)
         const auto second = saveState (*plugin);
         EXPECT_TRUE (second == first) << pluginText (first) << "\nsaved again as\n" << pluginText (second);
     }
+}
+
+// Earlier builds wrote a preset name's characters that XML cannot carry as references that a
+// conforming parser refuses; such a state reads, with the name cleaned, and saves a document
+// that reads again.
+TEST_F (HostedPlugin, AStateNamingAPresetWithCharactersXmlCannotCarryReadsWithTheNameCleaned)
+{
+    const auto original = saveState (*plugin);
+    loadState (*plugin, withPluginBlob (original, blobOfText ("<Brackenvox currentPreset=\"Bell&#1;Tone&#55296;\"><PARAM id=\"hpf\" value=\"150\"/></Brackenvox>")));
+
+    const auto saved = saveState (*plugin);
+    const auto document = pluginDocument (saved);
+    ASSERT_NE (document, nullptr) << "the saved state does not read";
+    EXPECT_EQ (document->getStringAttribute ("currentPreset"), "BellTone" + juce::String::charToString (0xfffd));
+    EXPECT_EQ (document->getChildByAttribute ("id", "hpf")->getStringAttribute ("value"), "150.0");
+
+    loadState (*plugin, saved);
+    EXPECT_TRUE (saveState (*plugin) == saved) << pluginText (saveState (*plugin));
+}
+
+// Whatever lies in the user preset file's place (a document that hung, crashed or read another
+// file, a FIFO, a link to a device, a file far too large), the window opens at once and the file
+// stays as it was.
+TEST_F (HostedPlugin, TheWindowOpensAtOnceWhateverLiesInTheUserPresetFilesPlace)
+{
+    const auto userFile = juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory)
+                              .getChildFile ("VelloranAudio/Brackenvox-presets.xml");
+    ASSERT_TRUE (userFile.getParentDirectory().createDirectory());
+
+    std::vector<HostileFile> places;
+    for (const auto& document : hostileDocuments ("UserPresets"))
+        places.push_back ({ document.what, [text = document.text] (const juce::File& place) { return place.replaceWithData (text.data(), text.size()); } });
+    for (const auto& file : hostileFiles ("<UserPresets/>", 64 * 1024 * 1024))
+        places.push_back (file);
+
+    for (const auto& place : places)
+    {
+        SCOPED_TRACE (place.what);
+        userFile.deleteFile();
+        ASSERT_TRUE (place.make (userFile));
+        const auto size = userFile.getSize();
+
+        std::unique_ptr<juce::AudioProcessorEditor> editor (plugin->createEditorIfNeeded());
+        ASSERT_NE (editor, nullptr);
+        hosted::closeWindow (editor);
+
+        EXPECT_EQ (userFile.getSize(), size) << "opening the window changed the file";
+    }
+    userFile.deleteFile();
 }
 
 TEST_F (HostedPlugin, EditorOpensResizesAndClosesThroughTheHost)

@@ -614,13 +614,7 @@ TEST_F (HostedPlugin, TheWindowOpensAtOnceWhateverLiesInTheUserPresetFilesPlace)
                               .getChildFile ("VelloranAudio/Brackenvox-presets.xml");
     ASSERT_TRUE (userFile.getParentDirectory().createDirectory());
 
-    std::vector<HostileFile> places;
-    for (const auto& document : hostileDocuments ("UserPresets"))
-        places.push_back ({ document.what, [text = document.text] (const juce::File& place) { return place.replaceWithData (text.data(), text.size()); } });
-    for (const auto& file : hostileFiles ("<UserPresets/>", 64 * 1024 * 1024))
-        places.push_back (file);
-
-    for (const auto& place : places)
+    for (const auto& place : hostileFiles (hostileDocuments ("UserPresets"), "<UserPresets/>", 64 * 1024 * 1024))
     {
         SCOPED_TRACE (place.what);
         userFile.deleteFile();

@@ -104,3 +104,14 @@ inline std::vector<HostileFile> hostileFiles (const std::string& document, size_
                        false });
     return files;
 }
+
+// Every document of `documents` as a file in a preset file's place, then the files above.
+inline std::vector<HostileFile> hostileFiles (const std::vector<HostileDocument>& documents, const std::string& document, size_t limit)
+{
+    std::vector<HostileFile> files;
+    for (const auto& hostile : documents)
+        files.push_back ({ hostile.what, [text = hostile.text] (const juce::File& place) { return place.replaceWithData (text.data(), text.size()); }, false });
+    for (auto& file : hostileFiles (document, limit))
+        files.push_back (std::move (file));
+    return files;
+}

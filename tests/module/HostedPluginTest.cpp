@@ -2,6 +2,7 @@
 // parameters, bus layouts, programs, state and audio.
 #include "module/HostedBrackenvox.h"
 #if JUCE_LINUX
+ #include "module/FakeKeyboard.h"
  #include "module/FakePointer.h"
 #endif
 #include "support/GestureLog.h"
@@ -838,6 +839,79 @@ TEST_F (HostedPlugin, WindowKeepsAnsweringWithAUserPresetOf100000CharactersCurre
     ASSERT_NE (document, nullptr);
     EXPECT_EQ (document->getStringAttribute ("currentPreset").length(), 100000) << "the long-named preset is no longer current";
 
+    hosted::closeWindow (editor);
+}
+
+// IMPORT as a user does it through the host: a click on the plug-in's IMPORT button, the file's
+// name typed into the plug-in's file dialog, Return. Whatever the file is (a document that hung,
+// crashed or read another file, a FIFO, a link to a device, a file above 1 MiB), the plug-in
+// answers with its "Import Failed" box.
+TEST_F (HostedPlugin, ImportOfAFileThatIsNotAPresetAnswersImportFailed)
+{
+    FakePointer pointer;
+    FakeKeyboard keyboard;
+    if (! pointer.isAvailable() || ! keyboard.isAvailable())
+        GTEST_SKIP() << "no display with the XTEST extension";
+
+    const auto documents = juce::File::getSpecialLocation (juce::File::userDocumentsDirectory);
+    ASSERT_TRUE (documents.createDirectory());
+    for (const auto& f : documents.findChildFiles (juce::File::findFiles, false))
+        f.deleteFile();
+    const auto junk = documents.getChildFile ("junk.vlpreset");
+
+    // Where the framework's file dialog puts its file name field: the plug-in's dialog is laid
+    // out by the same framework code, centred on the same screen.
+    const auto nameField = [&documents]
+    {
+        juce::WildcardFileFilter filter ("*.vlpreset", {}, {});
+        juce::FileBrowserComponent browser (juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles,
+                                            documents, &filter, nullptr);
+        juce::FileChooserDialogBox box ("Import Preset", {}, browser, false, browser.findColour (juce::AlertWindow::backgroundColourId));
+        box.centreWithDefaultSize (nullptr);
+        for (auto* child : browser.getChildren())
+            if (auto* field = dynamic_cast<juce::TextEditor*> (child))
+                return field->getScreenBounds().getCentre();
+        return juce::Point<int>();
+    }();
+    ASSERT_NE (nameField, juce::Point<int>());
+
+    auto editor = openWindow (*plugin);
+    ASSERT_NE (editor, nullptr);
+    const auto importButton = onScreen (*editor, presetBarZones()[9]);
+
+    for (const auto& file : hostileFiles (hostileDocuments ("VelloranPreset"), "<VelloranPreset name=\"N\" state=\"S\"/>", 1024 * 1024))
+    {
+        SCOPED_TRACE (file.what);
+        junk.deleteFile();
+        ASSERT_TRUE (file.make (junk));
+
+        pointer.moveTo (importButton);
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (30);
+        pointer.press();
+        pointer.release();
+        ASSERT_TRUE (pumpUntil ([&] { return keyboard.showsWindow ("Import Preset"); })) << "IMPORT opened no file dialog";
+        hosted::drainMessages (1);
+
+        pointer.moveTo (nameField);
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (30);
+        pointer.press();
+        pointer.release();
+        hosted::drainMessages (1);
+        keyboard.type ("junk.vlpreset");
+        keyboard.pressReturn();
+
+        ASSERT_TRUE (pumpUntil ([&] { return keyboard.showsWindow ("Import Failed"); })) << "no \"Import Failed\" box";
+        hosted::drainMessages (1);
+        keyboard.pressReturn();
+        ASSERT_TRUE (pumpUntil ([&] { return ! keyboard.showsWindow ("Import Failed") && ! keyboard.showsWindow ("Import Preset"); }))
+            << "the box did not close";
+    }
+    junk.deleteFile();
+
+    // Nothing was imported: the state names no preset of that kind.
+    const auto document = pluginDocument (saveState (*plugin));
+    ASSERT_NE (document, nullptr);
+    EXPECT_NE (document->getStringAttribute ("currentPreset"), "N");
     hosted::closeWindow (editor);
 }
 

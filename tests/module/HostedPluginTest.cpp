@@ -908,10 +908,9 @@ TEST_F (HostedPlugin, ImportOfAFileThatIsNotAPresetAnswersImportFailed)
     }
     junk.deleteFile();
 
-    // Nothing was imported: the state names no preset of that kind.
-    const auto document = pluginDocument (saveState (*plugin));
-    ASSERT_NE (document, nullptr);
-    EXPECT_NE (document->getStringAttribute ("currentPreset"), "N");
+    // Nothing was imported: no user preset file was written.
+    EXPECT_FALSE (juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory)
+                      .getChildFile ("VelloranAudio/Brackenvox-presets.xml").exists());
     hosted::closeWindow (editor);
 }
 

@@ -858,6 +858,9 @@ TEST_F (HostedPlugin, ImportOfAFileThatIsNotAPresetAnswersImportFailed)
     for (const auto& f : documents.findChildFiles (juce::File::findFiles, false))
         f.deleteFile();
     const auto junk = documents.getChildFile ("junk.vlpreset");
+    const auto userFile = juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory)
+                              .getChildFile ("VelloranAudio/Brackenvox-presets.xml");
+    userFile.deleteFile();
 
     // Where the framework's file dialog puts its file name field: the plug-in's dialog is laid
     // out by the same framework code, centred on the same screen.
@@ -909,8 +912,7 @@ TEST_F (HostedPlugin, ImportOfAFileThatIsNotAPresetAnswersImportFailed)
     junk.deleteFile();
 
     // Nothing was imported: no user preset file was written.
-    EXPECT_FALSE (juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory)
-                      .getChildFile ("VelloranAudio/Brackenvox-presets.xml").exists());
+    EXPECT_FALSE (userFile.exists());
     hosted::closeWindow (editor);
 }
 

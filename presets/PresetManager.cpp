@@ -19,7 +19,7 @@ namespace
 constexpr int kFileBufferSize = 16384;
 
 // The largest files read: an exchange file holds one preset (about 2 KB); a user preset file
-// larger than this is not one the plug-in wrote (40,000 presets), and reads as unreadable.
+// larger than this (some 35,000 presets) is not one the plug-in wrote, and reads as unreadable.
 constexpr size_t kMaxExchangeFileBytes = 1024 * 1024;
 constexpr size_t kMaxUserFileBytes = 64 * 1024 * 1024;
 

@@ -233,26 +233,11 @@ void BrackenvoxAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 
 void BrackenvoxAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
-    // Host data is outside data: it reaches the parser only when it is safe to parse.
-    const auto xml = OutsideXml::parseStateBlob (data, sizeInBytes);
-    if (xml == nullptr)
-        return;
-
-    // Anything but our own state document (an exported preset, the user preset file) is ignored.
-    // The root must match letter for letter: hasTagName would also take "brackenvox".
-    if (xml->getTagName() != apvts.state.getType().toString())
-        return;
-
-    // A parameter that the document leaves out keeps its current value; the framework would
-    // add its element without a value, which sets the default.
-    auto newState = juce::ValueTree::fromXml (*xml);
-    for (size_t i = 0; i < kParameters.size(); ++i)
-        if (! newState.getChildWithProperty ("id", kParameters[i].id).isValid())
-            newState.appendChild (juce::ValueTree ("PARAM", { { "id", kParameters[i].id },
-                                                              { "value", rawValues[i]->load() } }),
-                                  nullptr);
-
-    StateRestore::replaceState (apvts, newState);
+    // Host data is outside data: read by the parser made for it and turned into the parameter
+    // state by our own conversion. Anything but our own state document (an exported preset,
+    // the user preset file) is ignored; a parameter that the document leaves out keeps its value.
+    if (const auto xml = OutsideXml::parseStateBlob (data, sizeInBytes))
+        StateRestore::restore (apvts, *xml);
 }
 
 bool BrackenvoxAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const

@@ -23,7 +23,7 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
         manager.loadPreset (manager.currentIndex);
         FuzzEnvironment::expectFiniteAndInRange (processor.apvts);
 
-        const auto written = OutsideXml::parseFile (manager.userFile());
+        const auto written = OutsideXml::parseFile (manager.userFile(), OutsideXml::kMaxDocumentBytes);
         FuzzEnvironment::expect (written != nullptr && written->getNumChildElements() == 1, "the user preset file does not hold the import");
     }
     else

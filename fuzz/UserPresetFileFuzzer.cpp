@@ -29,7 +29,7 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
     manager.saveAsNew ("Saved by the fuzzer");
     manager.dispatchPendingMessages();
 
-    const auto written = OutsideXml::parseFile (file);
+    const auto written = OutsideXml::parseFile (file, OutsideXml::kMaxDocumentBytes);
     FuzzEnvironment::expect (written != nullptr && written->getTagName() == "UserPresets", "the saved file does not parse");
 
     std::vector<PresetManager::UserPreset> onDisk;

@@ -1,7 +1,9 @@
 #include "presets/PresetManager.h"
 
+#include "engine/BoundedFileReader.h"
 #include "engine/OutsideXml.h"
 #include "engine/StateRestore.h"
+#include "engine/XmlSafeText.h"
 #include "presets/ParameterStateHost.h"
 
 #include <algorithm>
@@ -15,6 +17,11 @@
 namespace
 {
 constexpr int kFileBufferSize = 16384;
+
+// The largest files read: an exchange file holds one preset (about 2 KB); a user preset file
+// larger than this (some 35,000 presets) is not one the plug-in wrote, and reads as unreadable.
+constexpr size_t kMaxExchangeFileBytes = 1024 * 1024;
+constexpr size_t kMaxUserFileBytes = 64 * 1024 * 1024;
 
 // Another instance holds the user preset file for as long as it reads and writes it, which
 // takes milliseconds. A lock held longer than this belongs to a host that has stopped; the
@@ -142,14 +149,13 @@ juce::File linkTarget (juce::File file)
     return file;
 }
 
-// The whole file, or nothing when there is no file. A file that cannot be read gives no bytes.
+// The whole file, or nothing when there is no file. A file that cannot be read (also one that
+// is not a regular file, or is too large) gives no bytes.
 std::optional<juce::MemoryBlock> readWhole (const juce::File& file)
 {
-    if (! file.existsAsFile())
-        return std::nullopt;
-
     juce::MemoryBlock content;
-    file.loadFileAsData (content);
+    if (BoundedFileReader::read (file, kMaxUserFileBytes, content) == BoundedFileReader::Outcome::missing)
+        return std::nullopt;
     return content;
 }
 
@@ -245,8 +251,9 @@ bool overwrite (const juce::File& file, const juce::MemoryBlock& content)
 bool writeUserFile (const juce::File& file, const juce::MemoryBlock& content,
                     const std::optional<juce::MemoryBlock>& previous, bool previousUnreadable)
 {
-    // A read-only file stays as it is.
-    if (file.existsAsFile() && ! mayWrite (file))
+    // A read-only file stays as it is, and so does a FIFO or a device in the file's place: it is
+    // never copied or replaced.
+    if ((file.existsAsFile() && ! mayWrite (file)) || BoundedFileReader::isSpecialFile (file))
         return false;
 
     // A file that could not be read keeps its content in a copy beside it before it is replaced.
@@ -338,21 +345,10 @@ juce::String PresetManager::captureStateXml (juce::AudioProcessorValueTreeState&
 
 bool PresetManager::applyStateXml (juce::AudioProcessorValueTreeState& state, const juce::String& stateXml)
 {
-    const auto xml = OutsideXml::parse (stateXml);
-    if (xml == nullptr)
-        return false;
-
     // Another document (an exported preset, the user preset file, another product's state)
-    // would change the state's type, and the processor would then refuse its own saved state.
-    if (xml->getTagName() != state.state.getType().toString())
-        return false;
-
-    const auto tree = juce::ValueTree::fromXml (*xml);
-    if (! tree.isValid())
-        return false;
-
-    StateRestore::replaceState (state, tree);
-    return true;
+    // applies nothing.
+    const auto xml = OutsideXml::parse (stateXml);
+    return xml != nullptr && StateRestore::restore (state, *xml);
 }
 
 juce::String PresetManager::captureXml() const
@@ -444,8 +440,13 @@ void PresetManager::saveCurrentPreset()
 
 void PresetManager::appendUserPreset (const juce::String& name, const juce::String& state, bool numberUntilUnique)
 {
+    // A name holds only what the preset files can carry, so it always reads back.
+    const auto cleanName = XmlSafeText::clean (name);
+    if (cleanName.isEmpty())
+        return;
+
     ListChange change;
-    change.preset = { name, state };
+    change.preset = { cleanName, state };
     change.numberUntilUnique = numberUntilUnique;
     currentIndex = static_cast<int> (factoryPresets.size()) + commitChange (std::move (change));
     modified = false;
@@ -753,11 +754,11 @@ bool PresetManager::exportPreset (int index, const juce::File& file)
 
 bool PresetManager::importPreset (const juce::File& file)
 {
-    const auto xml = OutsideXml::parseFile (file);
+    const auto xml = OutsideXml::parseFile (file, kMaxExchangeFileBytes);
     if (xml == nullptr || xml->getTagName() != kExportTag.toString())
         return false;
 
-    const auto baseName = xml->getStringAttribute (kNameAttribute);
+    const auto baseName = XmlSafeText::clean (xml->getStringAttribute (kNameAttribute));
     const auto text = xml->getStringAttribute (kStateAttribute);
     if (baseName.isEmpty() || text.isEmpty())
         return false;

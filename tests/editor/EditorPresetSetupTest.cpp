@@ -75,6 +75,17 @@ TEST_F (EditorPresetSetupTest, AUserPresetFileThatCouldHangOrCrashLetsTheWindowO
         TearDown();
     }
     presetFile.deleteFile();
+
+    // A FIFO, a link to a device, a file too large: the window opens at once all the same.
+    for (const auto& hostile : hostileFiles ("<UserPresets/>", 64 * 1024 * 1024))
+    {
+        ASSERT_TRUE (hostile.make (presetFile)) << hostile.what;
+        makeProcessor();
+        editor = std::make_unique<BrackenvoxAudioProcessorEditor> (*processor);
+        EXPECT_EQ (processor->apvts.state.getProperty ("currentPreset").toString(), "The Dead Rock") << hostile.what;
+        TearDown();
+        presetFile.deleteFile();
+    }
 }
 
 TEST_F (EditorPresetSetupTest, ThePresetBarLiesAboveTheKnobsAcrossTheTop)

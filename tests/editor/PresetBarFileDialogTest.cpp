@@ -251,16 +251,19 @@ TEST_F (PresetBarFileDialogTest, ImportOfAGoodFileMakesItCurrentWithoutChangingT
 
 TEST_F (PresetBarFileDialogTest, ImportOfAFileThatIsNotAPresetShowsTheFailureBox)
 {
-    // Plain text, and documents that could hang or crash the parser or make it read another file.
+    // Plain text, documents that could hang or crash the parser or make it read another file, a
+    // FIFO, a link to a device, a file larger than 1 MiB.
     const auto secret = documents().getChildFile ("secret.txt");
     ASSERT_TRUE (secret.replaceWithText ("SECRETWORD"));
-    auto files = hostileDocuments ("VelloranPreset", secret.getFullPathName().toStdString());
-    files.insert (files.begin(), { "plain text", "this is not a preset" });
+    auto texts = hostileDocuments ("VelloranPreset", secret.getFullPathName().toStdString());
+    texts.insert (texts.begin(), { "plain text", "this is not a preset" });
 
-    for (const auto& file : files)
+    const auto junk = documents().getChildFile ("junk.vlpreset");
+    for (const auto& file : hostileFiles (texts, "<VelloranPreset name=\"N\" state=\"S\"/>", 1024 * 1024))
     {
         SCOPED_TRACE (file.what);
-        ASSERT_TRUE (documents().getChildFile ("junk.vlpreset").replaceWithData (file.text.data(), file.text.size()));
+        junk.deleteFile();
+        ASSERT_TRUE (file.make (junk));
 
         bar->handleZoneClick (PresetBar::Import);
         auto* dialog = openFileDialog();
@@ -270,6 +273,7 @@ TEST_F (PresetBarFileDialogTest, ImportOfAFileThatIsNotAPresetShowsTheFailureBox
         EXPECT_TRUE (failureBoxShown ("Import Failed", "The file is not a valid Velloran preset."));
         EXPECT_TRUE (manager->userPresets.empty());
     }
+    junk.deleteFile();
 }
 
 TEST_F (PresetBarFileDialogTest, ACancelledImportDoesNothing)

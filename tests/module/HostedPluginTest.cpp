@@ -2,6 +2,7 @@
 // parameters, bus layouts, programs, state and audio.
 #include "module/HostedBrackenvox.h"
 #if JUCE_LINUX
+ #include "module/FakeKeyboard.h"
  #include "module/FakePointer.h"
 #endif
 #include "support/GestureLog.h"
@@ -543,6 +544,8 @@ TEST_F (HostedPlugin, OutsideStatesNeverHangCrashOrPoisonTheAudio)
         for (const auto* value : { "nan", "inf", "1e3999999999" })
             cases.push_back ({ std::string (id) + " = " + value, "<Brackenvox><PARAM id=\"" + std::string (id) + "\" value=\"" + value + "\"/></Brackenvox>", false });
     cases.push_back ({ "output_level between the steps", "<Brackenvox><PARAM id=\"output_level\" value=\"0.312\"/></Brackenvox>", false });
+    for (const auto& digits : { std::string (1020, '9'), std::string (400, '9') })
+        cases.push_back ({ "hpf of " + std::to_string (digits.size()) + " digits", "<Brackenvox><PARAM id=\"hpf\" value=\"" + digits + "\"/></Brackenvox>", false });
 
     // Settings that put every stage to work, so that a poisoned value reaches the output.
     for (int i = 0; i < kNumPluginParameters; ++i)
@@ -583,6 +586,49 @@ TEST_F (HostedPlugin, OutsideStatesNeverHangCrashOrPoisonTheAudio)
         const auto second = saveState (*plugin);
         EXPECT_TRUE (second == first) << pluginText (first) << "\nsaved again as\n" << pluginText (second);
     }
+}
+
+// Earlier builds wrote a preset name's characters that XML cannot carry as references that a
+// conforming parser refuses; such a state reads, with the name cleaned, and saves a document
+// that reads again.
+TEST_F (HostedPlugin, AStateNamingAPresetWithCharactersXmlCannotCarryReadsWithTheNameCleaned)
+{
+    const auto original = saveState (*plugin);
+    loadState (*plugin, withPluginBlob (original, blobOfText ("<Brackenvox currentPreset=\"Bell&#1;Tone&#55296;\"><PARAM id=\"hpf\" value=\"150\"/></Brackenvox>")));
+
+    const auto saved = saveState (*plugin);
+    const auto document = pluginDocument (saved);
+    ASSERT_NE (document, nullptr) << "the saved state does not read";
+    EXPECT_EQ (document->getStringAttribute ("currentPreset"), "BellTone" + juce::String::charToString (0xfffd));
+    EXPECT_EQ (document->getChildByAttribute ("id", "hpf")->getStringAttribute ("value"), "150.0");
+
+    loadState (*plugin, saved);
+    EXPECT_TRUE (saveState (*plugin) == saved) << pluginText (saveState (*plugin));
+}
+
+// Whatever lies in the user preset file's place (a document that hung, crashed or read another
+// file, a FIFO, a link to a device, a file far too large), the window opens at once and the file
+// stays as it was.
+TEST_F (HostedPlugin, TheWindowOpensAtOnceWhateverLiesInTheUserPresetFilesPlace)
+{
+    const auto userFile = juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory)
+                              .getChildFile ("VelloranAudio/Brackenvox-presets.xml");
+    ASSERT_TRUE (userFile.getParentDirectory().createDirectory());
+
+    for (const auto& place : hostileFiles (hostileDocuments ("UserPresets"), "<UserPresets/>", 64 * 1024 * 1024))
+    {
+        SCOPED_TRACE (place.what);
+        userFile.deleteFile();
+        ASSERT_TRUE (place.make (userFile));
+        const auto size = userFile.getSize();
+
+        std::unique_ptr<juce::AudioProcessorEditor> editor (plugin->createEditorIfNeeded());
+        ASSERT_NE (editor, nullptr);
+        hosted::closeWindow (editor);
+
+        EXPECT_EQ (userFile.getSize(), size) << "opening the window changed the file";
+    }
+    userFile.deleteFile();
 }
 
 TEST_F (HostedPlugin, EditorOpensResizesAndClosesThroughTheHost)
@@ -793,6 +839,80 @@ TEST_F (HostedPlugin, WindowKeepsAnsweringWithAUserPresetOf100000CharactersCurre
     ASSERT_NE (document, nullptr);
     EXPECT_EQ (document->getStringAttribute ("currentPreset").length(), 100000) << "the long-named preset is no longer current";
 
+    hosted::closeWindow (editor);
+}
+
+// IMPORT as a user does it through the host: a click on the plug-in's IMPORT button, the file's
+// name typed into the plug-in's file dialog, Return. Whatever the file is (a document that hung,
+// crashed or read another file, a FIFO, a link to a device, a file above 1 MiB), the plug-in
+// answers with its "Import Failed" box.
+TEST_F (HostedPlugin, ImportOfAFileThatIsNotAPresetAnswersImportFailed)
+{
+    FakePointer pointer;
+    FakeKeyboard keyboard;
+    if (! pointer.isAvailable() || ! keyboard.isAvailable())
+        GTEST_SKIP() << "no display with the XTEST extension";
+
+    const auto documents = juce::File::getSpecialLocation (juce::File::userDocumentsDirectory);
+    ASSERT_TRUE (documents.createDirectory());
+    for (const auto& f : documents.findChildFiles (juce::File::findFiles, false))
+        f.deleteFile();
+    const auto junk = documents.getChildFile ("junk.vlpreset");
+    const auto userFile = juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory)
+                              .getChildFile ("VelloranAudio/Brackenvox-presets.xml");
+    userFile.deleteFile();
+
+    // Where the framework's file dialog puts its file name field: the plug-in's dialog is laid
+    // out by the same framework code, centred on the same screen.
+    const auto nameField = [&documents]
+    {
+        juce::WildcardFileFilter filter ("*.vlpreset", {}, {});
+        juce::FileBrowserComponent browser (juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles,
+                                            documents, &filter, nullptr);
+        juce::FileChooserDialogBox box ("Import Preset", {}, browser, false, browser.findColour (juce::AlertWindow::backgroundColourId));
+        box.centreWithDefaultSize (nullptr);
+        for (auto* child : browser.getChildren())
+            if (auto* field = dynamic_cast<juce::TextEditor*> (child))
+                return field->getScreenBounds().getCentre();
+        return juce::Point<int>();
+    }();
+    ASSERT_NE (nameField, juce::Point<int>());
+
+    auto editor = openWindow (*plugin);
+    ASSERT_NE (editor, nullptr);
+    const auto importButton = onScreen (*editor, presetBarZones()[9]);
+
+    for (const auto& file : hostileFiles (hostileDocuments ("VelloranPreset"), "<VelloranPreset name=\"N\" state=\"S\"/>", 1024 * 1024))
+    {
+        SCOPED_TRACE (file.what);
+        junk.deleteFile();
+        ASSERT_TRUE (file.make (junk));
+
+        pointer.moveTo (importButton);
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (30);
+        pointer.press();
+        pointer.release();
+        ASSERT_TRUE (pumpUntil ([&] { return keyboard.showsWindow ("Import Preset"); })) << "IMPORT opened no file dialog";
+        hosted::drainMessages (1);
+
+        pointer.moveTo (nameField);
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (30);
+        pointer.press();
+        pointer.release();
+        hosted::drainMessages (1);
+        keyboard.type ("junk.vlpreset");
+        keyboard.pressReturn();
+
+        ASSERT_TRUE (pumpUntil ([&] { return keyboard.showsWindow ("Import Failed"); })) << "no \"Import Failed\" box";
+        hosted::drainMessages (1);
+        keyboard.pressReturn();
+        ASSERT_TRUE (pumpUntil ([&] { return ! keyboard.showsWindow ("Import Failed") && ! keyboard.showsWindow ("Import Preset"); }))
+            << "the box did not close";
+    }
+    junk.deleteFile();
+
+    // Nothing was imported: no user preset file was written.
+    EXPECT_FALSE (userFile.exists());
     hosted::closeWindow (editor);
 }
 

@@ -10,6 +10,18 @@
 #include <memory>
 #include <utility>
 
+// The names of the files in a folder, sorted and joined by ", ", leaving out the lock files that
+// stay beside a preset file once it has been read or written (like the folder itself).
+inline juce::String filesBesideTheLocks (const juce::File& folder)
+{
+    juce::StringArray names;
+    for (const auto& file : folder.findChildFiles (juce::File::findFiles, false, "*"))
+        if (! file.getFileName().endsWith (".lock"))
+            names.add (file.getFileName());
+    names.sort (false);
+    return names.joinIntoString (", ");
+}
+
 // Counts the change messages a preset manager delivers.
 struct ChangeCounter final : juce::ChangeListener
 {

@@ -372,8 +372,7 @@ TEST_F (SharedUserFileTest, TwoProcessesSavingAtOnceKeepEveryPreset)
             const auto name = juce::String (prefix) + " " + juce::String (i);
             EXPECT_EQ (count[name], 1) << "\"" << name << "\" is in the file " << count[name] << " times";
         }
-    EXPECT_EQ (presetFolder().findChildFiles (juce::File::findFiles, false, "*").size(), 1)
-        << "something besides the preset file was left behind";
+    EXPECT_EQ (filesBesideTheLocks (presetFolder()), "Brackenvox-presets.xml") << "something besides the preset file was left behind";
 }
 
 // Symbolic links, mode bits, owners and folders that take no new files are POSIX file
@@ -418,10 +417,10 @@ TEST_F (SharedUserFileTest, ALinkedPresetFileStaysALinkAndItsTargetGetsTheList)
         const auto inTarget = presetsInFile (target);
         ASSERT_EQ (inTarget.size(), 2u) << c.what << ": the target holds " << describe (inTarget);
         EXPECT_EQ (inTarget[1].name, "New") << c.what;
-        EXPECT_EQ (presetFolder().findChildFiles (juce::File::findFiles, false, "*").size(), 1) << c.what;
-        EXPECT_EQ (target.getParentDirectory().findChildFiles (juce::File::findFiles, false, "*").size(),
-                   c.via != nullptr ? 2 : 1)
+        EXPECT_EQ (filesBesideTheLocks (presetFolder()), "Brackenvox-presets.xml") << c.what;
+        EXPECT_EQ (filesBesideTheLocks (target.getParentDirectory()), c.via != nullptr ? "middle.xml, presets.xml" : "presets.xml")
             << c.what << ": a temporary file was left beside the target";
+        EXPECT_TRUE (target.getSiblingFile ("presets.xml.lock").existsAsFile()) << c.what << ": the lock is not beside the target";
     }
 }
 

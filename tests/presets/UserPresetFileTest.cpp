@@ -3,11 +3,6 @@
 namespace
 {
 std::unique_ptr<juce::XmlElement> readXml (const juce::File& file) { return juce::XmlDocument::parse (file); }
-
-juce::Array<juce::File> filesIn (const juce::File& folder)
-{
-    return folder.findChildFiles (juce::File::findFiles, false, "*");
-}
 } // namespace
 
 TEST_F (PresetTest, UserFileLiesInTheApplicationDataFolder)
@@ -33,7 +28,7 @@ TEST_F (PresetTest, FirstSaveCreatesTheFolderAndTheFile)
     EXPECT_EQ (preset->getAttributeName (1), "state");
     EXPECT_EQ (preset->getStringAttribute ("name"), "First");
     EXPECT_EQ (preset->getStringAttribute ("state"), manager->userPresets[0].state);
-    EXPECT_EQ (filesIn (presetFolder()).size(), 1) << "something besides the preset file was left behind";
+    EXPECT_EQ (filesBesideTheLocks (presetFolder()), "Brackenvox-presets.xml") << "something besides the preset file was left behind";
 }
 
 TEST_F (PresetTest, ReadingKeepsNamedPresetsAndDuplicatesInFileOrder)
@@ -114,7 +109,7 @@ TEST_F (PresetTest, AnUnwritableLocationChangesNothingOnDiskAndKeepsTheList)
 
     EXPECT_TRUE (presetFolder().existsAsFile());
     EXPECT_EQ (presetFolder().loadFileAsString(), "in the way");
-    EXPECT_EQ (filesIn (TestEnvironment::configFolder()).size(), 1);
+    EXPECT_EQ (filesBesideTheLocks (TestEnvironment::configFolder()), "VelloranAudio");
     ASSERT_EQ (manager->userPresets.size(), 1u);
     EXPECT_EQ (manager->presetName (kNumFactory), "Kept In Memory");
     EXPECT_EQ (manager->currentIndex, kNumFactory);
@@ -160,7 +155,7 @@ TEST_F (PresetTest, TheFileIsReplacedWholeSoAReaderNeverSeesItTruncated)
     const auto xml = readXml (presetFile());
     ASSERT_NE (xml, nullptr);
     EXPECT_EQ (xml->getNumChildElements(), 19);
-    EXPECT_EQ (filesIn (presetFolder()).size(), 1) << "a temporary file was left behind";
+    EXPECT_EQ (filesBesideTheLocks (presetFolder()), "Brackenvox-presets.xml") << "a temporary file was left behind";
 }
 
 TEST_F (PresetTest, AnUnreadableFileIsCopiedAsideOnceBeforeItIsReplaced)
@@ -189,7 +184,8 @@ TEST_F (PresetTest, AnUnreadableFileIsCopiedAsideOnceBeforeItIsReplaced)
 
         manager->saveAsNew ("Newer");
         EXPECT_EQ (backup.loadFileAsString(), c.content) << c.what;
-        EXPECT_EQ (filesIn (presetFolder()).size(), 2) << c.what << ": one preset file and one copy";
+        EXPECT_EQ (filesBesideTheLocks (presetFolder()), "Brackenvox-presets.xml, Brackenvox-presets.xml.bak")
+            << c.what << ": one preset file and one copy";
     }
 }
 
@@ -198,5 +194,5 @@ TEST_F (PresetTest, AReadableFileIsNotCopiedAside)
     writePresetFile ("<UserPresets/>");
     auto manager = makeManager();
     manager->saveAsNew ("New");
-    EXPECT_EQ (filesIn (presetFolder()).size(), 1);
+    EXPECT_EQ (filesBesideTheLocks (presetFolder()), "Brackenvox-presets.xml");
 }

@@ -25,7 +25,8 @@ SystemError SystemError::last() noexcept
 bool SystemError::isDiskFull() const noexcept
 {
    #if JUCE_WINDOWS
-    return code == ERROR_DISK_FULL || code == ERROR_HANDLE_DISK_FULL || code == ERROR_DISK_QUOTA_EXCEEDED;
+    constexpr int kDiskQuotaExceeded = 1295; // ERROR_DISK_QUOTA_EXCEEDED, which MinGW's headers lack
+    return code == ERROR_DISK_FULL || code == ERROR_HANDLE_DISK_FULL || code == kDiskQuotaExceeded;
    #else
     return code == ENOSPC || code == EDQUOT;
    #endif
@@ -80,7 +81,11 @@ juce::String SystemError::reason() const
     juce::String words (std::strerror (code));
    #endif
 
-    // The system's own words, as part of a sentence: "input/output error".
+    return inSentence (words);
+}
+
+juce::String SystemError::inSentence (juce::String words)
+{
     words = words.trim().trimCharactersAtEnd (".");
     return words.substring (0, 1).toLowerCase() + words.substring (1);
 }

@@ -24,4 +24,8 @@ struct SystemError
 
     // What went wrong, in words that fit into a sentence: "the disk is full".
     juce::String reason() const;
+
+    // The system's own words for an error made to fit into a sentence: "Input/output error." is
+    // "input/output error".
+    static juce::String inSentence (juce::String words);
 };

@@ -100,6 +100,16 @@ NewFile writeNewFile (const juce::File& file, const juce::File* model, const juc
     return result;
 }
 
+// Makes the folder and any folder above it that is missing. Another instance making the same
+// folders at the same moment is no failure.
+juce::Result makeFolder (const juce::File& folder)
+{
+    auto made = juce::Result::ok();
+    for (int attempt = 0; attempt < 3 && ! folder.isDirectory(); ++attempt)
+        made = folder.createDirectory();
+    return folder.isDirectory() ? juce::Result::ok() : made;
+}
+
 // A file that holds something other than a preset list keeps it in a copy beside it.
 juce::String keepCopyAside (const juce::File& file, const juce::MemoryBlock& content)
 {
@@ -153,8 +163,8 @@ juce::Result UserPresetFile::rewrite (const Rewriter& rewriter)
     juce::String whyNot;
 
     std::optional<UserPresetFileLock> lock;
-    if (const auto made = location.getParentDirectory().createDirectory(); made.failed())
-        whyNot = "its folder could not be made (" + made.getErrorMessage().toLowerCase() + ")";
+    if (const auto made = makeFolder (location.getParentDirectory()); made.failed())
+        whyNot = "its folder could not be made (" + SystemError::inSentence (made.getErrorMessage()) + ")";
     else if (! file.getParentDirectory().isDirectory())
         whyNot = "the folder it goes in does not exist";
     else

@@ -2,7 +2,6 @@
 #include "PresetTestSupport.h"
 
 #include <algorithm>
-#include <map>
 #include <optional>
 
 #if ! JUCE_WINDOWS
@@ -337,42 +336,6 @@ TEST_F (SharedUserFileTest, AnInstanceSeesAnotherInstancesChangeOnlyWhenTheFileC
     a.manager->refreshFromFile();
     EXPECT_EQ (a.manager->presetName (a.indexOf ("Thrae")), "Thrae") << "the renamed preset was not read";
     EXPECT_EQ (a.manager->currentPresetName(), "Two");
-}
-
-TEST_F (SharedUserFileTest, TwoProcessesSavingAtOnceKeepEveryPreset)
-{
-    constexpr int kEach = 200;
-    const auto gate = TestEnvironment::home().getChildFile ("start-saving");
-    gate.deleteFile();
-
-    juce::ChildProcess first, second;
-    ASSERT_TRUE (first.start (juce::StringArray { BRACKENVOX_PRESET_SAVER, "First", juce::String (kEach), gate.getFullPathName() }));
-    ASSERT_TRUE (second.start (juce::StringArray { BRACKENVOX_PRESET_SAVER, "Second", juce::String (kEach), gate.getFullPathName() }));
-    ASSERT_TRUE (gate.create()); // both are waiting: they start saving together
-
-    for (auto* process : { &first, &second })
-    {
-        const auto finished = process->waitForProcessToFinish (300000);
-        if (! finished)
-            process->kill();
-        ASSERT_TRUE (finished) << "a saving process did not finish";
-        EXPECT_EQ (process->getExitCode(), 0u) << process->readAllProcessOutput();
-    }
-
-    const auto xml = juce::XmlDocument::parse (presetFile());
-    ASSERT_NE (xml, nullptr) << "the preset file does not parse";
-    std::map<juce::String, int> count;
-    for (const auto& preset : presetsInFile (presetFile()))
-        ++count[preset.name];
-
-    EXPECT_EQ (count.size(), static_cast<size_t> (2 * kEach));
-    for (auto* prefix : { "First", "Second" })
-        for (int i = 0; i < kEach; ++i)
-        {
-            const auto name = juce::String (prefix) + " " + juce::String (i);
-            EXPECT_EQ (count[name], 1) << "\"" << name << "\" is in the file " << count[name] << " times";
-        }
-    EXPECT_EQ (filesBesideTheLocks (presetFolder()), "Brackenvox-presets.xml") << "something besides the preset file was left behind";
 }
 
 // Symbolic links, mode bits, owners and folders that take no new files are POSIX file

@@ -1,17 +1,6 @@
 #include "presets/SystemError.h"
 
-#if JUCE_WINDOWS
- #ifndef NOMINMAX
-  #define NOMINMAX
- #endif
- #ifndef WIN32_LEAN_AND_MEAN
-  #define WIN32_LEAN_AND_MEAN
- #endif
- #include <windows.h>
-#else
- #include <cerrno>
- #include <cstring>
-#endif
+#include "presets/SystemHeaders.h"
 
 SystemError SystemError::last() noexcept
 {

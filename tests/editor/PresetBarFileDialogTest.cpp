@@ -2,6 +2,7 @@
 // a change the user preset file did not take), and dialogs that are still open when the plug-in
 // window closes.
 #include "PresetBarProbe.h"
+#include "support/ExchangeFile.h"
 #include "support/HostileDocuments.h"
 
 #if ! JUCE_WINDOWS
@@ -88,6 +89,14 @@ bool noDialogOpen() { return juce::Component::getCurrentlyModalComponent() == nu
     return ::testing::AssertionSuccess();
 }
 
+// An exchange file in the documents folder, as EXPORT writes one.
+juce::File exchangeFileInDocuments (const juce::String& fileName, const juce::String& presetName, const juce::String& state)
+{
+    const auto file = documents().getChildFile (fileName);
+    EXPECT_TRUE (writeExchangeFile (file, presetName, state));
+    return file;
+}
+
 juce::String rootOf (const juce::File& file)
 {
     const auto xml = juce::XmlDocument::parse (file);
@@ -169,13 +178,7 @@ TEST_F (PresetBarFileDialogTest, ExportWritesTheVlpresetExtension)
 TEST_F (PresetBarFileDialogTest, ExportOfAnImportedNameStaysInTheDocumentsFolder)
 {
     // An imported preset named like a path.
-    const auto source = documents().getChildFile ("source.vlpreset");
-    juce::XmlElement xml ("VelloranPreset");
-    xml.setAttribute ("name", "../../escape/me");
-    xml.setAttribute ("product", "Brackenvox");
-    xml.setAttribute ("state", manager->captureXml());
-    ASSERT_TRUE (xml.writeTo (source));
-    ASSERT_TRUE (manager->importPreset (source));
+    ASSERT_TRUE (manager->importPreset (exchangeFileInDocuments ("source.vlpreset", "../../escape/me", manager->captureXml())));
 
     bar->handleZoneClick (PresetBar::Export);
     auto* dialog = openFileDialog();
@@ -337,16 +340,11 @@ TEST_F (PresetBarFileDialogTest, AChangeTheUserPresetFileDidNotTakeShowsSaveFail
         { "IMPORT",
           [this]
           {
-              const auto exchange = documents().getChildFile ("imported.vlpreset");
-              juce::XmlElement xml ("VelloranPreset");
-              xml.setAttribute ("name", "Imported");
-              xml.setAttribute ("product", "Brackenvox");
-              xml.setAttribute ("state", manager->captureXml());
-              ASSERT_TRUE (xml.writeTo (exchange));
+              exchangeFileInDocuments ("imported.vlpreset", "Imported", manager->captureXml());
               bar->handleZoneClick (PresetBar::Import);
               auto* dialog = openFileDialog();
               ASSERT_NE (dialog, nullptr);
-              chooseFile (*dialog, exchange.getFileName());
+              chooseFile (*dialog, "imported.vlpreset");
           },
           "Other, Mine, Imported, Next" },
     };

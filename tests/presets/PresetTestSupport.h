@@ -2,6 +2,7 @@
 
 #include "engine/PluginProcessor.h"
 #include "presets/FactoryPresets.h"
+#include "presets/FileLock.h"
 #include "presets/PresetManager.h"
 #include "support/TestEnvironment.h"
 
@@ -20,6 +21,16 @@ inline juce::String filesBesideTheLocks (const juce::File& folder)
             names.add (file.getFileName());
     names.sort (false);
     return names.joinIntoString (", ");
+}
+
+// Whether the lock on a file is held, by this process or any other: a new try to take it is refused.
+inline bool lockHeldByAnyone (const juce::File& lockedFile)
+{
+    FileLock probe;
+    SystemError error;
+    if (probe.open (lockedFile, false))
+        return false;
+    return probe.takeBefore (0.0, error) == FileLock::Outcome::busy;
 }
 
 // Counts the change messages a preset manager delivers.

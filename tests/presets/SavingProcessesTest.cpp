@@ -13,7 +13,6 @@
 
 #if JUCE_LINUX
  #include "SaverProcess.h"
- #include "presets/FileLock.h"
  #include <csignal>
  #include <iostream>
 #endif
@@ -241,16 +240,6 @@ TEST_F (PresetTest, LockFilesAnotherAccountKeepsToItselfRefuseEverySave)
 #if JUCE_LINUX
 namespace
 {
-// Whether some process holds the lock on a file: this test's own try to take it is refused.
-bool heldElsewhere (const juce::File& lockFile)
-{
-    FileLock probe;
-    SystemError error;
-    if (probe.open (lockFile, false))
-        return false;
-    return probe.takeBefore (0.0, error) == FileLock::Outcome::busy;
-}
-
 juce::File besidePresetFile (const juce::File& presetFile, const char* suffix)
 {
     return presetFile.getSiblingFile (presetFile.getFileName() + suffix);
@@ -272,7 +261,7 @@ TEST_F (PresetTest, AnInstanceStoppedWhileItHoldsTheLockKeepsWhatOthersSavedMean
     {
         stopped.signal (SIGSTOP);
         stopped.waitUntilStopped();
-        caught = heldElsewhere (besidePresetFile (presetFile(), ".lock")) && ! heldElsewhere (besidePresetFile (presetFile(), ".commit.lock"));
+        caught = lockHeldByAnyone (besidePresetFile (presetFile(), ".lock")) && ! lockHeldByAnyone (besidePresetFile (presetFile(), ".commit.lock"));
         if (! caught)
         {
             stopped.signal (SIGCONT);
@@ -292,7 +281,7 @@ TEST_F (PresetTest, AnInstanceStoppedWhileItHoldsTheLockKeepsWhatOthersSavedMean
         saved.addArray (other->acknowledged);
     }
     EXPECT_EQ (saved.size(), 6);
-    EXPECT_TRUE (heldElsewhere (besidePresetFile (presetFile(), ".lock"))) << "the stopped saver no longer holds the lock";
+    EXPECT_TRUE (lockHeldByAnyone (besidePresetFile (presetFile(), ".lock"))) << "the stopped saver no longer holds the lock";
 
     // It goes on where it stopped, saves a little more, and ends.
     stopped.signal (SIGCONT);

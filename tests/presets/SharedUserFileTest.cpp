@@ -1,5 +1,6 @@
 // Several plug-in instances, each with its own manager, sharing one user preset file.
 #include "PresetTestSupport.h"
+#include "support/ExchangeFile.h"
 
 #include <algorithm>
 #include <optional>
@@ -101,11 +102,7 @@ juce::File exchangeFile (const juce::String& name, const juce::String& state)
 {
     const auto file = TestEnvironment::home().getChildFile ("exchange").getChildFile (name + ".vlpreset");
     file.getParentDirectory().createDirectory();
-    juce::XmlElement root ("VelloranPreset");
-    root.setAttribute ("name", name);
-    root.setAttribute ("product", "Brackenvox");
-    root.setAttribute ("state", state);
-    EXPECT_TRUE (root.writeTo (file));
+    EXPECT_TRUE (writeExchangeFile (file, name, state));
     return file;
 }
 

@@ -1,23 +1,12 @@
 // The lock every instance takes on the user preset file: really held, by the instance rather than
 // the process, beside the preset file, and waited for at most UserPresetFileLock::kPatienceMs.
 #include "PresetTestSupport.h"
-#include "presets/FileLock.h"
 #include "presets/UserPresetFileLock.h"
 
 #include <vector>
 
 namespace
 {
-// Whether the lock on a file is held, by this process or any other: a new try to take it is refused.
-bool heldByAnyone (const juce::File& lockedFile)
-{
-    FileLock probe;
-    SystemError error;
-    if (probe.open (lockedFile, false))
-        return false;
-    return probe.takeBefore (0.0, error) == FileLock::Outcome::busy;
-}
-
 juce::String lockFilesIn (const juce::File& folder)
 {
     juce::StringArray names;
@@ -63,9 +52,9 @@ TEST_F (PresetTest, TheLockIsHeldByTheInstanceNotTheProcessAndLiesBesideThePrese
         {
             const UserPresetFileLock instance (presetFile());
             ASSERT_TRUE (instance.holdsFile()) << c.what << ": " << instance.problem();
-            EXPECT_TRUE (heldByAnyone (locked)) << c.what << ": another lock in this process was taken meanwhile";
+            EXPECT_TRUE (lockHeldByAnyone (locked)) << c.what << ": another lock in this process was taken meanwhile";
         }
-        EXPECT_FALSE (heldByAnyone (locked)) << c.what << ": still held after the instance let go";
+        EXPECT_FALSE (lockHeldByAnyone (locked)) << c.what << ": still held after the instance let go";
         EXPECT_EQ (lockFilesIn (presetFolder()), c.lockFiles) << c.what;
         presetFolder().setReadOnly (false);
     }

@@ -124,7 +124,7 @@ bool SystemFile::mayWrite (const juce::File& fileOrFolder) { return fileOrFolder
 //==============================================================================
 SystemFile SystemFile::createNew (const juce::File& file, bool onlyForOwner, SystemError& error)
 {
-    const auto fd = ::open (pathOf (file), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, onlyForOwner ? 0600 : 0666);
+    const auto fd = ::open (pathOf (file), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, onlyForOwner ? 0600 : 0644);
     error = fd < 0 ? SystemError::last() : SystemError();
     return SystemFile (fd);
 }

@@ -20,7 +20,8 @@ public:
 
     // A new file that must not exist yet, opened for writing. With `onlyForOwner` only the
     // account may read it (until it is given the permissions of the file it stands in for);
-    // otherwise it gets the account's usual permissions for new files.
+    // otherwise everyone may read it and the account may write it, as far as the account's mask
+    // for new files allows.
     static SystemFile createNew (const juce::File& file, bool onlyForOwner, SystemError& error);
 
     // An existing file opened for writing, its content kept.

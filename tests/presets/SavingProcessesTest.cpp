@@ -58,6 +58,9 @@ struct SavingTogether
     Accounts accounts;
 };
 
+// How ctest lists a row.
+[[maybe_unused]] void PrintTo (const SavingTogether& row, std::ostream* out) { *out << row.name; }
+
 const SavingTogether kSavingTogether[] = {
     { "TwoProcesses", 2, 200, Accounts::own },
     { "FourProcesses", 4, 100, Accounts::own },

@@ -115,6 +115,11 @@ SystemError SystemFile::remove (const juce::File& file)
     return DeleteFileW (widePath (file).c_str()) ? SystemError() : SystemError::last();
 }
 
+void SystemFile::markInUse() {}
+
+// A file another handle holds open without sharing cannot be deleted.
+bool SystemFile::removeUnlessInUse (const juce::File& file) { return ! remove (file); }
+
 // MOVEFILE_WRITE_THROUGH already returns only once the move is on the disk.
 void SystemFile::flushFolder (const juce::File&) {}
 
@@ -220,6 +225,21 @@ SystemError SystemFile::replace (const juce::File& source, const juce::File& tar
 SystemError SystemFile::remove (const juce::File& file)
 {
     return ::unlink (pathOf (file)) == 0 ? SystemError() : SystemError::last();
+}
+
+void SystemFile::markInUse() { juce::ignoreUnused (::flock (handle, LOCK_EX | LOCK_NB)); }
+
+bool SystemFile::removeUnlessInUse (const juce::File& file)
+{
+    const auto fd = ::open (pathOf (file), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+
+    // A writer that is alive holds the mark; one that was killed let go of it with its process.
+    const auto unused = ::flock (fd, LOCK_EX | LOCK_NB) == 0;
+    const auto removed = unused && ! remove (file);
+    ::close (fd);
+    return removed;
 }
 
 void SystemFile::flushFolder (const juce::File& folder)

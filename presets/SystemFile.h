@@ -46,6 +46,14 @@ public:
     // folder's permissions.
     SystemError takeOwnerAndPermissionsOf (const juce::File& model);
 
+    // Marks the file as being written by this process for as long as it is open, so that
+    // removeUnlessInUse leaves it alone (a lock on it on Linux and macOS; on Windows no other
+    // handle may delete a file opened by createNew anyway).
+    void markInUse();
+
+    // Removes a file that no live process is writing; false when one is, or it could not be removed.
+    static bool removeUnlessInUse (const juce::File& file);
+
     // Moves `source` over `target` in one step: a reader sees either the old file or the new one.
     static SystemError replace (const juce::File& source, const juce::File& target);
 

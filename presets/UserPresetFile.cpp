@@ -59,42 +59,44 @@ bool isLeftoverOf (const juce::File& presetFile, const juce::File& candidate)
            && isHex (name.substring (earlier.length(), name.length() - extension.length()), 1, 8);
 }
 
-// Under the file lock no other writer is at work, so every such file is left over.
+// Under the file lock no other writer holding it is at work; a writer that went ahead without it
+// marks its new file as in use while it writes, so every other such file is left over.
 void removeLeftovers (const juce::File& presetFile)
 {
     for (const auto& child : presetFile.getParentDirectory().findChildFiles (juce::File::findFiles, false, "*"))
         if (! child.isSymbolicLink() && isLeftoverOf (presetFile, child))
-            SystemFile::remove (child);
+            SystemFile::removeUnlessInUse (child);
 }
 
 struct NewFile
 {
+    SystemFile out;
     SystemError error;
     bool made = false;
 };
 
-// Writes `content` to a file that must not exist yet, checked and flushed to the disk; gives it
-// the permissions and owner of `model` when there is one. Nothing is left behind when it fails.
+// Writes `content` to a file that must not exist yet, checked and flushed to the disk, and keeps
+// it open and marked as in use; gives it the permissions and owner of `model` when there is one.
+// Nothing is left behind when it fails.
 NewFile writeNewFile (const juce::File& file, const juce::File* model, const juce::MemoryBlock& content)
 {
     NewFile result;
-    auto out = SystemFile::createNew (file, model != nullptr, result.error);
+    result.out = SystemFile::createNew (file, model != nullptr, result.error);
     if (result.error)
         return result;
 
     result.made = true;
+    result.out.markInUse();
     if (model != nullptr)
-        result.error = out.takeOwnerAndPermissionsOf (*model);
+        result.error = result.out.takeOwnerAndPermissionsOf (*model);
     if (! result.error)
-        result.error = out.writeAllAt (0, content.getData(), content.getSize());
+        result.error = result.out.writeAllAt (0, content.getData(), content.getSize());
     if (! result.error)
-        result.error = out.flushToDisk();
-    if (! result.error)
-        result.error = out.close();
+        result.error = result.out.flushToDisk();
 
     if (result.error)
     {
-        out.close();
+        result.out.close();
         SystemFile::remove (file);
     }
     return result;
@@ -117,9 +119,15 @@ juce::String keepCopyAside (const juce::File& file, const juce::MemoryBlock& con
     if (copy.exists())
         copy = copy.getNonexistentSibling (false);
 
-    if (const auto written = writeNewFile (copy, &file, content); written.error)
-        return "what it held could not be copied aside (" + written.error.reason() + ")";
-    return {};
+    auto written = writeNewFile (copy, &file, content);
+    if (! written.error)
+        written.error = written.out.close();
+    if (! written.error)
+        return {};
+
+    if (written.made)
+        SystemFile::remove (copy);
+    return "what it held could not be copied aside (" + written.error.reason() + ")";
 }
 
 juce::String randomHexDigits()
@@ -172,6 +180,12 @@ juce::Result UserPresetFile::rewrite (const Rewriter& rewriter)
 
     for (int attempt = 0; attempt < kMaxAttempts; ++attempt)
     {
+        // Whoever went ahead without the file lock reads, changes and writes while holding the
+        // commit lock, so no other writer's new file comes between its read and its write.
+        std::optional<CommitScope> wholeChange;
+        if (whyNot.isEmpty() && ! lock->holdsFile())
+            whyNot = wholeChange.emplace (*lock).whyNot;
+
         const auto current = readWhole (file);
         const auto rewrite = rewriter (current);
         lastSeen = fingerprintOf (current);
@@ -184,7 +198,7 @@ juce::Result UserPresetFile::rewrite (const Rewriter& rewriter)
         if (whyNot.isNotEmpty())
             break;
 
-        const auto written = write (file, *lock, current, rewrite, whyNot);
+        const auto written = write (file, *lock, current, rewrite, wholeChange.has_value(), whyNot);
         if (written == Written::done)
         {
             lastSeen = fingerprintOf (rewrite.content);
@@ -192,6 +206,15 @@ juce::Result UserPresetFile::rewrite (const Rewriter& rewriter)
         }
         if (written == Written::failed)
             break;
+
+        // Another instance wrote meanwhile, so the holder of the file lock is at work after all:
+        // one that went ahead without it waits for it again.
+        if (! lock->holdsFile())
+        {
+            wholeChange.reset();
+            lock.reset();
+            whyNot = lock.emplace (file).problem();
+        }
     }
 
     if (whyNot.isEmpty())
@@ -201,7 +224,7 @@ juce::Result UserPresetFile::rewrite (const Rewriter& rewriter)
 
 UserPresetFile::Written UserPresetFile::write (const juce::File& file, UserPresetFileLock& lock,
                                                const std::optional<juce::MemoryBlock>& current, const Rewrite& rewrite,
-                                               juce::String& whyNot)
+                                               bool committing, juce::String& whyNot)
 {
     if (current.has_value() && ! SystemFile::mayWrite (file))
     {
@@ -220,9 +243,9 @@ UserPresetFile::Written UserPresetFile::write (const juce::File& file, UserPrese
     }
 
     if (SystemFile::mayWrite (file.getParentDirectory()))
-        return replaceWhole (file, lock, current, *rewrite.content, whyNot);
+        return replaceWhole (file, lock, current, *rewrite.content, committing, whyNot);
     if (current.has_value())
-        return rewriteInPlace (file, lock, *current, *rewrite.content, whyNot);
+        return rewriteInPlace (file, lock, *current, *rewrite.content, committing, whyNot);
 
     whyNot = "the folder it is in is read-only";
     return Written::failed;
@@ -230,14 +253,14 @@ UserPresetFile::Written UserPresetFile::write (const juce::File& file, UserPrese
 
 UserPresetFile::Written UserPresetFile::replaceWhole (const juce::File& file, UserPresetFileLock& lock,
                                                       const std::optional<juce::MemoryBlock>& current,
-                                                      const juce::MemoryBlock& content, juce::String& whyNot)
+                                                      const juce::MemoryBlock& content, bool committing, juce::String& whyNot)
 {
     const auto newFile = file.getSiblingFile (file.getFileName() + kNewFileInfix + randomHexDigits());
-    const auto written = writeNewFile (newFile, current.has_value() ? &file : nullptr, content);
+    auto written = writeNewFile (newFile, current.has_value() ? &file : nullptr, content);
 
     // A folder that takes no new files (never a full disk): the file is rewritten where it is.
     if (! written.made && written.error.refusesNewFiles() && current.has_value())
-        return rewriteInPlace (file, lock, *current, content, whyNot);
+        return rewriteInPlace (file, lock, *current, content, committing, whyNot);
 
     if (written.error)
     {
@@ -247,44 +270,57 @@ UserPresetFile::Written UserPresetFile::replaceWhole (const juce::File& file, Us
 
     auto result = Written::failed;
     {
-        const CommitScope commit (lock);
-        if (commit.whyNot.isNotEmpty())
-        {
-            whyNot = commit.whyNot;
-        }
-        else if (fingerprintOf (readWhole (file)) != fingerprintOf (current))
-        {
-            result = Written::changedMeanwhile;
-        }
-        else if (const auto error = SystemFile::replace (newFile, file))
-        {
-            // A writer that holds the file lock may have taken this one's new file for a leftover.
-            result = error.isMissing() ? Written::changedMeanwhile : Written::failed;
-            whyNot = error.reason();
-        }
-        else
-        {
-            result = Written::done;
-        }
+        std::optional<CommitScope> commit;
+        if (! committing)
+            whyNot = commit.emplace (lock).whyNot;
+
+        if (whyNot.isEmpty())
+            result = fingerprintOf (readWhole (file)) != fingerprintOf (current) ? Written::changedMeanwhile
+                                                                                 : putInPlace (written.out, newFile, file, whyNot);
     }
 
     if (result == Written::done)
+    {
         SystemFile::flushFolder (file.getParentDirectory());
+    }
     else
+    {
+        written.out.close();
         SystemFile::remove (newFile);
+    }
     return result;
+}
+
+UserPresetFile::Written UserPresetFile::putInPlace (SystemFile& out, const juce::File& newFile, const juce::File& file,
+                                                    juce::String& whyNot)
+{
+    if (const auto closed = out.close())
+    {
+        whyNot = closed.reason();
+        return Written::failed;
+    }
+
+    const auto replaced = SystemFile::replace (newFile, file);
+    if (! replaced)
+        return Written::done;
+
+    // A holder of the file lock may have taken the new file for a leftover just as it was closed.
+    if (replaced.isMissing())
+        return Written::changedMeanwhile;
+
+    whyNot = replaced.reason();
+    return Written::failed;
 }
 
 UserPresetFile::Written UserPresetFile::rewriteInPlace (const juce::File& file, UserPresetFileLock& lock,
                                                         const juce::MemoryBlock& current, const juce::MemoryBlock& content,
-                                                        juce::String& whyNot)
+                                                        bool committing, juce::String& whyNot)
 {
-    const CommitScope commit (lock);
-    if (commit.whyNot.isNotEmpty())
-    {
-        whyNot = commit.whyNot;
+    std::optional<CommitScope> commit;
+    if (! committing)
+        whyNot = commit.emplace (lock).whyNot;
+    if (whyNot.isNotEmpty())
         return Written::failed;
-    }
     if (fingerprintOf (readWhole (file)) != fingerprintOf (current))
         return Written::changedMeanwhile;
 
@@ -329,7 +365,7 @@ UserPresetFile::Written UserPresetFile::rewriteInPlace (const juce::File& file, 
         error = closed;
 
     // Whatever the system said, the file is what it now holds.
-    if (! error || readWhole (file) == content)
+    if (! error || fingerprintOf (readWhole (file)) == fingerprintOf (content))
         return Written::done;
 
     whyNot = error.reason();

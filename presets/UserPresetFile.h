@@ -68,12 +68,14 @@ private:
         failed
     };
 
+    // `committing`: the caller holds the commit lock already.
     Written write (const juce::File& file, class UserPresetFileLock& lock, const std::optional<juce::MemoryBlock>& current,
-                   const Rewrite& rewrite, juce::String& whyNot);
+                   const Rewrite& rewrite, bool committing, juce::String& whyNot);
     Written replaceWhole (const juce::File& file, UserPresetFileLock& lock, const std::optional<juce::MemoryBlock>& current,
-                          const juce::MemoryBlock& content, juce::String& whyNot);
+                          const juce::MemoryBlock& content, bool committing, juce::String& whyNot);
+    static Written putInPlace (class SystemFile& out, const juce::File& newFile, const juce::File& file, juce::String& whyNot);
     Written rewriteInPlace (const juce::File& file, UserPresetFileLock& lock, const juce::MemoryBlock& current,
-                            const juce::MemoryBlock& content, juce::String& whyNot);
+                            const juce::MemoryBlock& content, bool committing, juce::String& whyNot);
 
     juce::File location;
     juce::String lastSeen; // the fingerprint of what this instance last read or wrote

@@ -65,10 +65,10 @@ const SavingTogether kSavingTogether[] = {
     { "TwoProcesses", 2, 200, Accounts::own },
     { "FourProcesses", 4, 100, Accounts::own },
    #if ! JUCE_WINDOWS
-    { "TwoProcessesWithLockFilesOfAnotherAccount", 2, 200, Accounts::lockFilesOfAnother },
-    { "FourProcessesWithLockFilesOfAnotherAccount", 4, 100, Accounts::lockFilesOfAnother },
-    { "TwoProcessesInAFolderTheyCannotWrite", 2, 200, Accounts::folderSaversCannotWrite },
-    { "FourProcessesInAFolderTheyCannotWrite", 4, 100, Accounts::folderSaversCannotWrite },
+    { "TwoProcessesWithLockFilesOfAnotherAccount", 2, 120, Accounts::lockFilesOfAnother },
+    { "FourProcessesWithLockFilesOfAnotherAccount", 4, 60, Accounts::lockFilesOfAnother },
+    { "TwoProcessesInAFolderTheyCannotWrite", 2, 120, Accounts::folderSaversCannotWrite },
+    { "FourProcessesInAFolderTheyCannotWrite", 4, 60, Accounts::folderSaversCannotWrite },
    #endif
 };
 

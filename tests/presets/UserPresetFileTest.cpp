@@ -1,5 +1,6 @@
 #include "PresetTestSupport.h"
 
+#include <cstring>
 #include <functional>
 
 #if ! JUCE_WINDOWS
@@ -9,7 +10,6 @@
 
 #if JUCE_LINUX
  #include <cerrno>
- #include <cstring>
  #include <fcntl.h>
  #include <sys/mount.h>
 #endif
@@ -44,6 +44,12 @@ juce::MemoryBlock bytesOf (const juce::File& file)
 }
 
 juce::MemoryBlock bytesOf (const juce::String& text) { return { text.toRawUTF8(), text.getNumBytesAsUTF8() }; }
+
+// The same bytes (the framework's own comparison hands empty blocks' null pointers to memcmp).
+bool sameBytes (const juce::MemoryBlock& a, const juce::MemoryBlock& b)
+{
+    return a.getSize() == b.getSize() && (a.isEmpty() || std::memcmp (a.getData(), b.getData(), a.getSize()) == 0);
+}
 
 // Writes over a file where it is, as a writer that went ahead without the lock may do at any moment.
 void overwriteMeanwhile (const juce::File& file, const juce::String& text)
@@ -313,7 +319,7 @@ TEST_F (PresetTest, ASaveTheFileDidNotTakeChangesNothingSaysWhyAndIsWrittenWithT
         EXPECT_TRUE (first.failed() && second.failed()) << c.what << ": a save the file did not take was said to be saved";
         EXPECT_TRUE (first.getErrorMessage().startsWith ("Could not write " + c.written().getFullPathName() + ": " + c.reason))
             << c.what << ": " << first.getErrorMessage();
-        EXPECT_EQ (bytesOf (watched), before) << c.what << ": the file changed";
+        EXPECT_TRUE (sameBytes (bytesOf (watched), before)) << c.what << ": the file changed";
         EXPECT_EQ (namesShownBy (*manager), old + "First, Second") << c.what << ": the list shown lost a change";
 
         c.mendIt();
@@ -470,7 +476,7 @@ TEST_F (PresetTest, AFullDiskLeavesTheFileAsItWasSaysSoAndTheNextSaveWritesEvery
 
         EXPECT_TRUE (tooMuch.failed()) << c.what << ": the save was said to be saved";
         EXPECT_TRUE (tooMuch.getErrorMessage().contains ("the disk is full")) << c.what << ": " << tooMuch.getErrorMessage();
-        EXPECT_TRUE (bytesOf (presetFile()) == before) << c.what << ": the file changed";
+        EXPECT_TRUE (sameBytes (bytesOf (presetFile()), before)) << c.what << ": the file changed";
         EXPECT_EQ (filesBesideTheLocks (presetFolder()), "Brackenvox-presets.xml, filler") << c.what << ": a new file was left";
         EXPECT_EQ (manager->userPresets.size(), static_cast<size_t> (held.size() + 1)) << c.what;
 
@@ -485,7 +491,7 @@ TEST_F (PresetTest, AFullDiskLeavesTheFileAsItWasSaysSoAndTheNextSaveWritesEvery
         EXPECT_EQ (namesIn (presetFile()), held.joinIntoString (", ")) << c.what;
         if (c.unreadable)
         {
-            EXPECT_TRUE (bytesOf (presetFolder().getChildFile ("Brackenvox-presets.xml.bak")) == before) << c.what;
+            EXPECT_TRUE (sameBytes (bytesOf (presetFolder().getChildFile ("Brackenvox-presets.xml.bak")), before)) << c.what;
         }
         presetFolder().setReadOnly (false);
     }

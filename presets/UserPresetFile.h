@@ -11,8 +11,8 @@
 // - the new content goes to a new file beside the old one (<name>.saving-<16 hex digits>), every
 //   write checked, flushed to the disk, then moved over the old file in one step;
 // - right before that step the file must still be what was read; when another instance wrote it
-//   meanwhile (possible only once it waited out a holder that never let go), it is read again
-//   and the change is made to what it holds now;
+//   meanwhile (possible only once one of them waited out a holder that never let go), it is read
+//   again and the change is made to what it holds now;
 // - a symbolic link is followed and its target written, so the link stays a link; the new file
 //   gets the old one's permissions and, where the account may give them, its owner;
 // - a file that holds something that cannot be read as presets is first copied beside itself
@@ -20,7 +20,8 @@
 // - a file or folder that nobody may write is left alone, by an administrator's host too; a
 //   writable file in a folder that takes no new files is rewritten where it is, and should that
 //   fail, what it held goes back;
-// - new files left behind by a process that was killed while saving are removed at the next save.
+// - new files left behind by a process that was killed while saving are removed at the next save
+//   (a writer that is alive marks its own as in use).
 //
 // Remembers what the file held when this instance last read or wrote it, so that it can tell
 // when another instance has changed it.

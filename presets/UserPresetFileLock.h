@@ -12,15 +12,17 @@
 // - the turn, held by whoever waits for the file lock: a process that has just let go of the file
 //   must take the turn before it can wait again, so a waiting process is never shut out by one
 //   that saves again and again; they take turns;
-// - the commit lock, held for the moment in which the writer checks that the file is still what
-//   it read and puts the new file in its place.
+// - the commit lock, held by the holder of the file lock for the moment in which it checks that
+//   the file is still what it read and puts the new file in its place.
 // A holder that never lets go (a host stopped in a debugger, a frozen machine) keeps the others
-// waiting for the file lock at most kPatienceMs; they then go ahead without it, and the commit
-// lock and the check keep them from writing over what anyone else wrote.
+// waiting for the file lock at most kPatienceMs; they then go ahead without it, each making its
+// whole change (read, change, check, write) under the commit lock, so that none of them writes
+// over what another wrote. (UserPresetFile does that, and waits for the file lock again when the
+// check shows that someone wrote meanwhile: the holder was at work after all.)
 //
 // In a folder that takes no new files and holds no lock file, the preset file itself is locked
 // (it is then always written in place, so it stays the same file) and the folder is the turn; a
-// writer that went ahead without the file lock commits while holding the turn.
+// writer that went ahead without the file lock makes its change while holding the turn.
 class UserPresetFileLock
 {
 public:

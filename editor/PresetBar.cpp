@@ -126,6 +126,15 @@ juce::TextEditor* fileNameField (juce::Component& c)
 constexpr int kMinKeptCharacters = 3;
 
 int roundedInset (float fraction, int height) { return juce::roundToInt (fraction * static_cast<float> (height)); }
+
+// A change the user preset file did not take is said, in the look of the other failure boxes; it
+// stays in the list and is written with the next change that succeeds.
+void showIfNotSaved (const juce::Result& saved)
+{
+    if (saved.failed())
+        juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, "Save Failed", saved.getErrorMessage(),
+                                                {}, nullptr, nullptr);
+}
 } // namespace
 
 //==============================================================================
@@ -460,7 +469,7 @@ void PresetBar::handleZoneClick (Zone zone)
     const NameCallback saveAsNew = [this] (const juce::String& name)
     {
         if (name.isNotEmpty())
-            manager.saveAsNew (name);
+            showIfNotSaved (manager.saveAsNew (name));
     };
 
     switch (zone)
@@ -495,7 +504,7 @@ void PresetBar::handleZoneClick (Zone zone)
             if (onFactory)
                 promptDialog ("Save As New Preset", "Preset name:", manager.currentPresetName() + " (User)", saveAsNew);
             else
-                manager.saveCurrentPreset();
+                showIfNotSaved (manager.saveCurrentPreset());
             break;
 
         case SaveAs:
@@ -508,7 +517,7 @@ void PresetBar::handleZoneClick (Zone zone)
                           [this] (const juce::String& name)
                           {
                               if (name.isNotEmpty())
-                                  manager.copyToUser (manager.currentIndex, name);
+                                  showIfNotSaved (manager.copyToUser (manager.currentIndex, name));
                           });
             break;
 
@@ -705,7 +714,7 @@ void PresetBar::onDeleteConfirmed (int result, juce::AlertWindow* window, int in
     window->setLookAndFeel (nullptr);
 
     if (result == 1)
-        manager.deletePreset (index);
+        showIfNotSaved (manager.deletePreset (index));
 
     delete window;
 }
@@ -738,9 +747,12 @@ void PresetBar::onImportFileChosen (const juce::FileChooser& fc)
     if (file == juce::File())
         return;
 
-    if (! manager.importPreset (file))
+    const auto imported = manager.importPreset (file);
+    if (! imported)
         juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, "Import Failed",
                                                 "The file is not a valid Velloran preset.", {}, nullptr, nullptr);
+    else
+        showIfNotSaved (imported.saved);
 }
 
 juce::File PresetBar::exportProposal (const juce::File& folder, const juce::String& presetName)

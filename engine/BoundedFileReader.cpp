@@ -130,8 +130,10 @@ BoundedFileReader::Outcome BoundedFileReader::read (const juce::File& file, size
     OpenedFile opened (file);
     if (opened.kind == Kind::missing)
         return Outcome::missing;
-    if (opened.kind != Kind::regular || opened.size > maxBytes)
+    if (opened.kind != Kind::regular)
         return Outcome::unreadable;
+    if (opened.size > maxBytes)
+        return Outcome::tooLarge;
 
     // One byte more than the limit tells a file that grew past it.
     content.setSize (static_cast<size_t> (opened.size) + 1);
@@ -160,7 +162,7 @@ BoundedFileReader::Outcome BoundedFileReader::read (const juce::File& file, size
     if (total > maxBytes)
     {
         content.reset();
-        return Outcome::unreadable;
+        return Outcome::tooLarge;
     }
 
     content.setSize (total);

@@ -14,7 +14,8 @@ public:
     {
         read,      // `content` holds the whole file
         missing,   // there is no file (or a folder) at that place
-        unreadable // not a regular file, larger than the limit, or an error
+        tooLarge,  // a regular file larger than the limit (or one that grew past it while read)
+        unreadable // not a regular file, or an error
     };
 
     static Outcome read (const juce::File& file, size_t maxBytes, juce::MemoryBlock& content);

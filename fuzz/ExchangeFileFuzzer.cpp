@@ -17,8 +17,9 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
     PresetManager manager (processor.apvts, "Brackenvox");
     FactoryPresets::registerAll (manager);
 
-    if (manager.importPreset (file))
+    if (const auto imported = manager.importPreset (file))
     {
+        FuzzEnvironment::expect (imported.saved.wasOk(), "the user preset file did not take the import: " + imported.saved.getErrorMessage());
         FuzzEnvironment::expect (manager.userPresets.size() == 1, "an import added more than one preset");
         manager.loadPreset (manager.currentIndex);
         FuzzEnvironment::expectFiniteAndInRange (processor.apvts);

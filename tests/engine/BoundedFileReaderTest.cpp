@@ -20,6 +20,7 @@ const char* nameOf (Outcome outcome)
     {
         case Outcome::read: return "read";
         case Outcome::missing: return "missing";
+        case Outcome::tooLarge: return "too large";
         case Outcome::unreadable: return "unreadable";
     }
     return "?";
@@ -44,7 +45,7 @@ TEST (BoundedFileReader, ReadsRegularFilesUpToTheLimit)
     const Case cases[] = {
         { "a file below the limit", file, 100, Outcome::read },
         { "a file of exactly the limit", file, 10, Outcome::read },
-        { "a file one byte above the limit", file, 9, Outcome::unreadable },
+        { "a file one byte above the limit", file, 9, Outcome::tooLarge },
         { "no file", folder.getChildFile ("none.txt"), 100, Outcome::missing },
         { "a missing folder on the way", folder.getChildFile ("none/none.txt"), 100, Outcome::missing },
         { "a folder", folder, 100, Outcome::missing },

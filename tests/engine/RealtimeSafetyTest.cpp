@@ -8,7 +8,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cmath>
 #include <cstdlib>
+#include <limits>
 #include <new>
 #include <thread>
 
@@ -217,6 +219,42 @@ TEST (RealtimeSafety, ProcessBlockNeitherAllocatesNorLocksWhileParametersChange)
     automation.join();
 
     EXPECT_GT (changes.load(), 10) << "the parameters must really have moved meanwhile";
+    EXPECT_EQ (allocations, 0) << "processBlock allocated memory";
+    EXPECT_EQ (deallocations, 0) << "processBlock freed memory";
+    EXPECT_EQ (locks, 0) << "processBlock took a lock";
+}
+
+TEST (RealtimeSafety, RecoveringFromBadBlocksNeitherAllocatesNorLocks)
+{
+    // A block that comes out NaN or infinite puts every stage back as after prepareToPlay:
+    // the delay lines are cleared where they are.
+    BrackenvoxAudioProcessor processor;
+    processor.prepareToPlay (44100.0, 512);
+    everyStageHard (processor);
+
+    const float badValues[] = { std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(), 1e30f };
+    juce::AudioBuffer<float> buffer (2, 512);
+    TestSignal signal;
+    juce::MidiBuffer midi;
+    long allocations = 0, deallocations = 0, locks = 0;
+
+    for (int block = 0; block < 60; ++block)
+    {
+        signal.fill (buffer.getWritePointer (0), buffer.getWritePointer (1), 512);
+        if (block % 4 == 3)
+            buffer.setSample (block % 2, 100, badValues[static_cast<size_t> (block / 4) % std::size (badValues)]);
+
+        realtime::allocations = realtime::deallocations = realtime::locks = 0;
+        {
+            realtime::Window window;
+            processor.processBlock (buffer, midi);
+        }
+        allocations += realtime::allocations;
+        deallocations += realtime::deallocations;
+        locks += realtime::locks;
+        ASSERT_TRUE (std::isfinite (buffer.getSample (0, 511))) << "block " << block;
+    }
+
     EXPECT_EQ (allocations, 0) << "processBlock allocated memory";
     EXPECT_EQ (deallocations, 0) << "processBlock freed memory";
     EXPECT_EQ (locks, 0) << "processBlock took a lock";

@@ -137,6 +137,17 @@ juce::AudioBuffer<float> signalBlock (TestSignal& signal, int n)
     return buffer;
 }
 
+// Blocks of 512 samples of the test signal, so that the stages and meters are busy.
+void play (BrackenvoxAudioProcessor& processor, TestSignal& signal, int numBlocks)
+{
+    juce::MidiBuffer midi;
+    for (int b = 0; b < numBlocks; ++b)
+    {
+        auto buffer = signalBlock (signal, 512);
+        processor.processBlock (buffer, midi);
+    }
+}
+
 // One case: warm up, one bad block, optionally a new activation at another rate, then finite
 // blocks of changing lengths. A block that comes out with samples that are not finite leaves as
 // silence and the chain starts again as a freshly prepared one would; a block that comes out
@@ -151,7 +162,7 @@ void checkRecovery (const Settings& settings, const BadValue& bad, const Placeme
     for (int b = 0; b < kWarmUpBlocks; ++b)
     {
         auto buffer = signalBlock (signal, kBadBlockLength);
-        twin.process (buffer);
+        twin.process (buffer); // the model too: it must hold the same state
     }
 
     auto badBlock = signalBlock (signal, kBadBlockLength);
@@ -220,11 +231,7 @@ TEST (BadSampleRecovery, ASilencedBlockMovesTheMetersAsSilenceWould)
     apply (processor, kFinalBossVocal);
     TestSignal signal;
     juce::MidiBuffer midi;
-    for (int b = 0; b < 20; ++b)
-    {
-        auto buffer = signalBlock (signal, 512);
-        processor.processBlock (buffer, midi);
-    }
+    play (processor, signal, 20);
     const float left = processor.meterLeft.load(), right = processor.meterRight.load();
     ASSERT_GT (left, 0.01f);
 
@@ -247,11 +254,7 @@ TEST (BadSampleRecovery, AFiniteBlockTooLoudToMeasureLeavesTheMetersWhereTheyWer
     processor.prepareToPlay (44100.0, 512);
     TestSignal signal;
     juce::MidiBuffer midi;
-    for (int b = 0; b < 20; ++b)
-    {
-        auto buffer = signalBlock (signal, 512);
-        processor.processBlock (buffer, midi);
-    }
+    play (processor, signal, 20);
     const float left = processor.meterLeft.load(), right = processor.meterRight.load();
 
     auto buffer = signalBlock (signal, 512);
@@ -363,11 +366,7 @@ TEST (BadSampleRecovery, AStageHoldingNaNWhileSkippedIsClearedBeforeItRunsAgain)
         setPlain (processor, c.param, c.skipped);
         TestSignal signal;
         juce::MidiBuffer midi;
-        for (int b = 0; b < 10; ++b)
-        {
-            auto buffer = signalBlock (signal, 512);
-            processor.processBlock (buffer, midi);
-        }
+        play (processor, signal, 10);
 
         c.poison (processor);
         auto skippedBlock = signalBlock (signal, 512);

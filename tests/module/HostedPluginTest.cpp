@@ -1,6 +1,7 @@
 // The built Brackenvox.vst3 as a host sees it, through JUCE's VST3 hosting: identity,
 // parameters, bus layouts, programs, state and audio.
 #include "module/HostedBrackenvox.h"
+#include "module/ParameterFlush.h"
 #if JUCE_LINUX
  #include "module/FakeKeyboard.h"
  #include "module/FakePointer.h"
@@ -469,6 +470,84 @@ TEST_F (HostedPlugin, PowerOffPassesAudioThroughBitForBit)
     }
 }
 
+TEST_F (HostedPlugin, ABadBlockFromUpstreamSilencesOnlyItself)
+{
+    // An upstream plug-in hands over a block with NaN, infinity or an absurd level in a few
+    // samples. That block leaves as silence; the next ordinary block sounds again, also when the
+    // host deactivates and reactivates the plug-in in between.
+    const struct { int index; float value; } settings[] = {
+        { 1, 0.3f },  // gate
+        { 3, 0.6f },  // comp_threshold
+        { 8, 0.7f },  // saturation
+        { 11, 0.8f }, // schtack
+        { 14, 0.6f }, // schlapp
+        { 16, 1.0f }, // delay_feedback
+        { 17, 0.7f }, // reverb_amount
+        { 21, 0.8f }, // limiter
+    };
+    for (const auto& s : settings)
+        parameter (*plugin, s.index)->setValueNotifyingHost (s.value);
+
+    struct Case
+    {
+        const char* what;
+        float value;
+        bool reactivate;
+    };
+    const Case cases[] = {
+        { "NaN", std::numeric_limits<float>::quiet_NaN(), false },
+        { "-inf", -std::numeric_limits<float>::infinity(), true },
+        { "1e30", 1e30f, false },
+    };
+
+    constexpr int blockSize = 512;
+    plugin->prepareToPlay (44100.0, blockSize);
+    juce::AudioBuffer<float> buffer (2, blockSize);
+    juce::MidiBuffer midi;
+    juce::Random random (17);
+    int start = 0;
+
+    const auto playVoice = [&] (int numBlocks)
+    {
+        for (int block = 0; block < numBlocks; ++block, start += blockSize)
+        {
+            fillVoice (buffer, start, random);
+            plugin->processBlock (buffer, midi);
+        }
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        playVoice (20);
+
+        fillVoice (buffer, start, random);
+        for (int i = 200; i < 216; ++i)
+            buffer.setSample (i % 2, i, c.value);
+        plugin->processBlock (buffer, midi);
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = 0; i < blockSize; ++i)
+                ASSERT_EQ (buffer.getSample (ch, i), 0.0f) << "the bad block did not leave as silence: channel " << ch << " sample " << i;
+
+        if (c.reactivate)
+        {
+            plugin->releaseResources();
+            plugin->prepareToPlay (44100.0, blockSize);
+        }
+
+        fillVoice (buffer, start, random);
+        plugin->processBlock (buffer, midi);
+        float peak = 0.0f;
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = 0; i < blockSize; ++i)
+            {
+                ASSERT_TRUE (std::isfinite (buffer.getSample (ch, i))) << "the next block: channel " << ch << " sample " << i;
+                peak = std::max (peak, std::abs (buffer.getSample (ch, i)));
+            }
+        EXPECT_GT (peak, 0.01f) << "the next block is silent";
+    }
+}
+
 TEST_F (HostedPlugin, StateBlobIsTheWrappedOneLineDocument)
 {
     const auto state = saveState (*plugin);
@@ -668,6 +747,84 @@ TEST_F (HostedPlugin, EditorOpensResizesAndClosesThroughTheHost)
     EXPECT_EQ (editor->getWidth(), 1500);
     EXPECT_EQ (editor->getHeight(), 750);
     hosted::closeWindow (editor);
+}
+
+TEST_F (HostedPlugin, OpeningTheWindowKeepsASessionSetWithoutIt)
+{
+    if (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() == nullptr)
+        GTEST_SKIP() << "no display";
+
+    // The session's values: input_gain 6.00 dB, schlapp 0.900, limiter 0 (the first factory
+    // preset would make them 0.00 dB, 0.172 and 0.82).
+    const auto setSession = [] (juce::AudioPluginInstance& p)
+    {
+        parameter (p, 0)->setValueNotifyingHost (0.75f); // input_gain
+        parameter (p, 14)->setValueNotifyingHost (0.9f); // schlapp
+        parameter (p, 21)->setValueNotifyingHost (0.0f); // limiter
+    };
+
+    struct Case
+    {
+        const char* what;
+        std::function<void (juce::AudioPluginInstance&)> setUp;
+        bool keepsValues; // otherwise a new instance: the first factory preset
+    };
+    const Case cases[] = {
+        { "set through the host's parameters", setSession, true },
+        { "a saved session restored into a new instance",
+          [&setSession] (juce::AudioPluginInstance& p)
+          {
+              auto saver = hosted::create();
+              ASSERT_NE (saver, nullptr);
+              setSession (*saver);
+              loadState (p, saveState (*saver));
+          },
+          true },
+        { "a new instance", [] (juce::AudioPluginInstance&) {}, false },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        auto instance = hosted::create();
+        ASSERT_NE (instance, nullptr);
+        c.setUp (*instance);
+        const auto before = pluginDocument (saveState (*instance));
+        ASSERT_NE (before, nullptr);
+
+        // The host hears an edit at once when the plug-in makes it on its message thread, and
+        // with the next processing call otherwise (on Linux, the window opens on a thread that
+        // is not the plug-in's message thread until the host's run loop has taken the window).
+        instance->prepareToPlay (44100.0, 512);
+        hosted::flushParameterChanges (*instance);
+        GestureLog host;
+        instance->addListener (&host);
+        std::unique_ptr<juce::AudioProcessorEditor> editor (instance->createEditorIfNeeded());
+        ASSERT_NE (editor, nullptr);
+        editor->addToDesktop (juce::ComponentPeer::windowHasTitleBar);
+        editor->setVisible (true);
+        hosted::drainMessages();
+        const auto heard = host.edited.size() + hosted::flushParameterChanges (*instance).size();
+
+        const auto document = pluginDocument (saveState (*instance));
+        ASSERT_NE (document, nullptr);
+        if (c.keepsValues)
+        {
+            EXPECT_EQ (document->getChildByAttribute ("id", "input_gain")->getStringAttribute ("value"), "6.0");
+            EXPECT_TRUE (document->isEquivalentTo (before.get(), false)) << "opening the window changed the state to\n"
+                                                                         << document->toString() << "\nfrom\n" << before->toString();
+            EXPECT_EQ (heard, 0u) << "the host heard parameters change";
+        }
+        else
+        {
+            EXPECT_EQ (document->getStringAttribute ("currentPreset"), "The Dead Rock");
+            EXPECT_GE (heard, 10u) << "the first factory preset reaches the host as edits";
+        }
+
+        hosted::closeWindow (editor);
+        instance->removeListener (&host);
+        instance->releaseResources();
+    }
 }
 
 //==============================================================================

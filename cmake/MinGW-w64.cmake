@@ -1,6 +1,6 @@
 # Cross build of the Windows x86-64 module on Debian with MinGW-w64 (posix threads, so that
 # std::thread and std::mutex exist). BRACKENVOX_MINGW_DEPS names the prefix that holds the static
-# libpng and libjpeg built for MinGW (scripts/setup-windows-deps.sh makes it).
+# libpng, libjpeg and Expat built for MinGW (scripts/setup-windows-deps.sh makes it).
 set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR x86_64)
 
@@ -8,7 +8,7 @@ set(CMAKE_C_COMPILER x86_64-w64-mingw32-gcc-posix)
 set(CMAKE_CXX_COMPILER x86_64-w64-mingw32-g++-posix)
 set(CMAKE_RC_COMPILER x86_64-w64-mingw32-windres)
 
-set(BRACKENVOX_MINGW_DEPS "" CACHE PATH "Prefix with the static image libraries built for MinGW")
+set(BRACKENVOX_MINGW_DEPS "" CACHE PATH "Prefix with the static libraries built for MinGW")
 set(CMAKE_FIND_ROOT_PATH /usr/x86_64-w64-mingw32 ${BRACKENVOX_MINGW_DEPS})
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)

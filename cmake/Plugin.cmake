@@ -49,8 +49,10 @@ target_compile_definitions(Brackenvox
 target_link_libraries(Brackenvox
     PRIVATE
         juce::juce_audio_processors
+        brackenvox_expat
     PUBLIC
         juce::juce_recommended_config_flags)
+brackenvox_keep_expat_private(Brackenvox_VST3)
 
 # Everything that links the shared code (tests, benchmarks) sees the module headers too.
 add_library(brackenvox_shared INTERFACE)

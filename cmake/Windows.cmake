@@ -9,3 +9,4 @@ find_path(BRACKENVOX_IMAGE_INCLUDE NAMES jpeglib.h png.h REQUIRED)
 # mingw-include/jpeglib.h wraps the real header, so it comes first in the search path.
 target_include_directories(juce_graphics INTERFACE ${CMAKE_SOURCE_DIR}/cmake/mingw-include ${BRACKENVOX_IMAGE_INCLUDE})
 target_link_libraries(juce_graphics INTERFACE ${BRACKENVOX_PNG} ${BRACKENVOX_JPEG} ${BRACKENVOX_ZLIB})
+# Expat comes from the same prefix (cmake/Expat.cmake finds it there).

@@ -1,5 +1,6 @@
 #include "editor/PluginEditor.h"
 
+#include "engine/ParameterDefaults.h"
 #include "engine/PluginProcessor.h"
 
 #include "editor/PresetBar.h"
@@ -151,7 +152,12 @@ void BrackenvoxAudioProcessorEditor::setupPresets()
 
     const auto storedName = audioProcessor.apvts.state.getProperty (PresetManager::kCurrentPresetProperty, {}).toString();
 
-    if (storedName.isEmpty())
+    // A state that names no preset and holds only defaults is a new instance's: it starts on
+    // the first factory preset. One that names no preset but holds other values was set by the
+    // host without the window (automation, its own parameter view, a session saved before the
+    // window was ever opened): those values are the user's and stay, with no preset current.
+    // No preset has an empty name, so looking the empty name up finds none.
+    if (storedName.isEmpty() && ParameterDefaults::allAtDefaults (audioProcessor.apvts))
         presetManager->loadPreset (0);
     else
         presetManager->restoreFromState();

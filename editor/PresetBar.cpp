@@ -1,6 +1,7 @@
 #include "editor/PresetBar.h"
 
 #include "editor/EditorLayout.h"
+#include "engine/XmlSafeText.h"
 
 #include "presets/PresetManager.h"
 
@@ -55,27 +56,33 @@ constexpr int kMaxFileNameBytes = 255;
 // The names that Windows keeps for devices: a file whose name is one of them, in any letter
 // case, with or without an extension ("nul.txt"), cannot be created there. Windows takes the
 // superscript digits 1 to 3 for digits as well.
-constexpr std::array<const char*, 30> kDeviceNames { {
-    "CON", "PRN", "AUX", "NUL",
+constexpr std::array<const char*, 32> kDeviceNames { {
+    "CON", "PRN", "AUX", "NUL", "CONIN$", "CONOUT$",
     "COM0", "COM1", "COM2", "COM3", "COM4", "COM5", "COM6", "COM7", "COM8", "COM9",
     "LPT0", "LPT1", "LPT2", "LPT3", "LPT4", "LPT5", "LPT6", "LPT7", "LPT8", "LPT9",
     "COM\xc2\xb9", "COM\xc2\xb2", "COM\xc2\xb3", "LPT\xc2\xb9", "LPT\xc2\xb2", "LPT\xc2\xb3",
 } };
 
-// A name whose part before the first dot is a device name gets an underscore after that part:
-// "CON" becomes "CON_", "nul.txt" becomes "nul_.txt".
-juce::String avoidDeviceName (const juce::String& stem)
+// The part of a name before its first dot.
+juce::String baseOf (const juce::String& stem)
 {
     const auto dot = stem.indexOfChar ('.');
-    const auto base = dot < 0 ? stem : stem.substring (0, dot);
-    const auto trimmedBase = base.trimCharactersAtEnd (" ");
+    return dot < 0 ? stem : stem.substring (0, dot);
+}
 
-    const auto isDeviceName = [&trimmedBase] (const char* name)
-    { return trimmedBase.equalsIgnoreCase (juce::String (juce::CharPointer_UTF8 (name))); };
+// Whether the part before the first dot is a device name.
+bool isDeviceName (const juce::String& stem)
+{
+    const auto trimmedBase = baseOf (stem).trimCharactersAtEnd (" ");
+    return std::any_of (kDeviceNames.begin(), kDeviceNames.end(), [&trimmedBase] (const char* name)
+                        { return trimmedBase.equalsIgnoreCase (juce::String (juce::CharPointer_UTF8 (name))); });
+}
 
-    if (std::none_of (kDeviceNames.begin(), kDeviceNames.end(), isDeviceName))
-        return stem;
-
+// A device name gets an underscore after the part before the first dot: "CON" becomes "CON_",
+// "nul.txt" becomes "nul_.txt".
+juce::String avoidDeviceName (const juce::String& stem)
+{
+    const auto base = baseOf (stem);
     return base + "_" + stem.substring (base.length());
 }
 
@@ -119,6 +126,15 @@ juce::TextEditor* fileNameField (juce::Component& c)
 constexpr int kMinKeptCharacters = 3;
 
 int roundedInset (float fraction, int height) { return juce::roundToInt (fraction * static_cast<float> (height)); }
+
+// A change the user preset file did not take is said, in the look of the other failure boxes; it
+// stays in the list and is written with the next change that succeeds.
+void showIfNotSaved (const juce::Result& saved)
+{
+    if (saved.failed())
+        juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, "Save Failed", saved.getErrorMessage(),
+                                                {}, nullptr, nullptr);
+}
 } // namespace
 
 //==============================================================================
@@ -453,7 +469,7 @@ void PresetBar::handleZoneClick (Zone zone)
     const NameCallback saveAsNew = [this] (const juce::String& name)
     {
         if (name.isNotEmpty())
-            manager.saveAsNew (name);
+            showIfNotSaved (manager.saveAsNew (name));
     };
 
     switch (zone)
@@ -488,7 +504,7 @@ void PresetBar::handleZoneClick (Zone zone)
             if (onFactory)
                 promptDialog ("Save As New Preset", "Preset name:", manager.currentPresetName() + " (User)", saveAsNew);
             else
-                manager.saveCurrentPreset();
+                showIfNotSaved (manager.saveCurrentPreset());
             break;
 
         case SaveAs:
@@ -501,7 +517,7 @@ void PresetBar::handleZoneClick (Zone zone)
                           [this] (const juce::String& name)
                           {
                               if (name.isNotEmpty())
-                                  manager.copyToUser (manager.currentIndex, name);
+                                  showIfNotSaved (manager.copyToUser (manager.currentIndex, name));
                           });
             break;
 
@@ -665,8 +681,9 @@ void PresetBar::onPromptClosed (int result, juce::AlertWindow* window, const Nam
 
     window->setLookAndFeel (nullptr);
 
+    // A typed or pasted name may hold characters that the preset files cannot carry.
     if (result == 1)
-        nameCallback (window->getTextEditorContents ("name").trim());
+        nameCallback (XmlSafeText::clean (window->getTextEditorContents ("name")).trim());
 
     // The framework deletes a dismissed window only when it still exists after this callback.
     delete window;
@@ -697,7 +714,7 @@ void PresetBar::onDeleteConfirmed (int result, juce::AlertWindow* window, int in
     window->setLookAndFeel (nullptr);
 
     if (result == 1)
-        manager.deletePreset (index);
+        showIfNotSaved (manager.deletePreset (index));
 
     delete window;
 }
@@ -730,9 +747,12 @@ void PresetBar::onImportFileChosen (const juce::FileChooser& fc)
     if (file == juce::File())
         return;
 
-    if (! manager.importPreset (file))
+    const auto imported = manager.importPreset (file);
+    if (! imported)
         juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, "Import Failed",
                                                 "The file is not a valid Velloran preset.", {}, nullptr, nullptr);
+    else
+        showIfNotSaved (imported.saved);
 }
 
 juce::File PresetBar::exportProposal (const juce::File& folder, const juce::String& presetName)
@@ -754,13 +774,18 @@ juce::File PresetBar::exportProposal (const juce::File& folder, const juce::Stri
         stem += juce::String::charToString (c);
     }
 
-    stem = stem.trimCharactersAtStart (". ").trimCharactersAtEnd (". ");
-    stem = avoidDeviceName (stem);
+    stem = stem.trimCharactersAtStart (". ");
 
     // Every file system the plug-in runs on takes names of 255 bytes in UTF-8 (or 255 UTF-16
-    // units, which such a name never exceeds): the name is cut, never the extension.
+    // units, which such a name never exceeds): the name is cut, never the extension. Whether it
+    // is a device name is asked of the name as it is finally cut and trimmed, and the
+    // underscore that then follows still fits.
     const auto maxStemBytes = kMaxFileNameBytes - static_cast<int> (juce::String ("." + kExtension).getNumBytesAsUTF8());
-    stem = cutToBytes (stem, maxStemBytes).trimCharactersAtEnd (". ");
+    const auto cut = [&stem] (int maxBytes) { return cutToBytes (stem, maxBytes).trimCharactersAtEnd (". "); };
+
+    stem = cut (maxStemBytes);
+    if (isDeviceName (stem))
+        stem = avoidDeviceName (cut (maxStemBytes - 1));
 
     return folder.getChildFile (stem + "." + kExtension);
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/Finite.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -28,6 +30,12 @@ struct Biquad
     }
 
     void clearState() noexcept { state[0] = {}; state[1] = {}; }
+
+    bool historiesAreFinite() const noexcept
+    {
+        return allFinite ({ state[0].x1, state[0].x2, state[0].y1, state[0].y2,
+                            state[1].x1, state[1].x2, state[1].y1, state[1].y2 });
+    }
 
     // A design at or above half the sample rate would be unstable: every design frequency is
     // held at 0.45 of the rate at most (from 22.05 kHz up no design reaches that limit).

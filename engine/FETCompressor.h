@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/Finite.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -19,6 +21,15 @@ struct FETCompressor
 
     static constexpr float kMakeUp = 1.9952624f; // 10^0.3: +6 dB
     static constexpr float kSlope = 0.75f;       // 1 - 1/4
+
+    // The detector and the gain as after prepareToPlay; the settings stay.
+    void reset() noexcept
+    {
+        envelope = 0.0f;
+        gain = 1.0f;
+    }
+
+    bool stateIsFinite() const noexcept { return allFinite ({ envelope, gain }); }
 
     // Gain reduction in dB for a detector level, hard knee or 6 dB soft knee.
     static float gainReductionDb (float level, float thresholdDb, bool softKnee) noexcept

@@ -16,6 +16,9 @@ struct HighPassFilter
         filter.setHighPass (static_cast<double> (f), sampleRate);
     }
 
+    void reset() noexcept { filter.clearState(); }
+    bool stateIsFinite() const noexcept { return filter.historiesAreFinite(); }
+
     void process (float* left, float* right, int numSamples) noexcept
     {
         for (int i = 0; i < numSamples; ++i)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/Finite.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -24,6 +26,10 @@ struct NoiseGate
             releaseCoeff = static_cast<float> (std::exp (-1.0 / (0.15 * sampleRate)));  // 150 ms
         }
     }
+
+    // The envelope as after prepareToPlay; the threshold and coefficients stay.
+    void reset() noexcept { envelope = 0.0f; }
+    bool stateIsFinite() const noexcept { return allFinite ({ envelope }); }
 
     static float gainFor (float env, float thr) noexcept
     {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/Finite.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -16,10 +18,14 @@ struct OutputLimiter
     void prepare (double newSampleRate) noexcept
     {
         sampleRate = newSampleRate;
-        envelope = 0.0f;
+        reset();
         attackCoeff = static_cast<float> (std::exp (-1.0 / (0.0002 * newSampleRate)));
         releaseCoeff = static_cast<float> (std::exp (-1.0 / (0.15 * newSampleRate)));
     }
+
+    // The envelope as after prepareToPlay; the ceiling, amount and coefficients stay.
+    void reset() noexcept { envelope = 0.0f; }
+    bool stateIsFinite() const noexcept { return allFinite ({ envelope }); }
 
     void setParams (float newAmount, float ceilingDb) noexcept
     {

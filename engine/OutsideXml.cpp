@@ -1,377 +1,290 @@
 #include "engine/OutsideXml.h"
 
-#include <algorithm>
-#include <string_view>
+#include "engine/BoundedFileReader.h"
+#include "engine/XmlSafeText.h"
+
+#include <expat.h>
+
+#include <set>
+#include <string>
 #include <vector>
 
 namespace
 {
 constexpr juce::uint32 kStateBlobMagic = 0x21324356; // the framework's binary XML wrapping
 
-// Decodes one strictly valid UTF-8 sequence at p (no overlong forms, no surrogates, nothing
-// above U+10FFFF). Returns its length, or 0 when the bytes are not valid UTF-8.
-size_t decodeUtf8 (const unsigned char* p, const unsigned char* end, juce::juce_wchar& codePoint) noexcept
-{
-    const auto lead = p[0];
-
-    if (lead < 0x80)
-    {
-        codePoint = lead;
-        return 1;
-    }
-
-    size_t length = 0;
-    juce::uint32 value = 0, minimum = 0;
-
-    if (lead >= 0xc2 && lead <= 0xdf)      { length = 2; value = lead & 0x1fu; minimum = 0x80; }
-    else if (lead >= 0xe0 && lead <= 0xef) { length = 3; value = lead & 0x0fu; minimum = 0x800; }
-    else if (lead >= 0xf0 && lead <= 0xf4) { length = 4; value = lead & 0x07u; minimum = 0x10000; }
-    else return 0;
-
-    if (static_cast<size_t> (end - p) < length)
-        return 0;
-
-    for (size_t i = 1; i < length; ++i)
-    {
-        if ((p[i] & 0xc0) != 0x80)
-            return 0;
-        value = (value << 6) | (p[i] & 0x3fu);
-    }
-
-    if (value < minimum || value > 0x10ffff || (value >= 0xd800 && value <= 0xdfff))
-        return 0;
-
-    codePoint = static_cast<juce::juce_wchar> (value);
-    return length;
-}
-
-bool isValidUtf8 (const unsigned char* p, const unsigned char* end) noexcept
-{
-    juce::juce_wchar ignored = 0;
-    while (p < end)
-    {
-        // Runs of ASCII are the common case.
-        if (*p < 0x80)
-        {
-            ++p;
-            continue;
-        }
-
-        const auto length = decodeUtf8 (p, end, ignored);
-        if (length == 0)
-            return false;
-        p += length;
-    }
-    return true;
-}
-
-bool isXmlCharacter (juce::uint32 c) noexcept
-{
-    return c != 0 && c <= 0x10ffff && (c < 0xd800 || c > 0xdfff);
-}
-
-// Walks a document the way the framework's parser would, and says whether it is one that the
-// parser can be given safely. The text is valid UTF-8 (checked before) and holds no zero byte.
-class DocumentCheck
+// Builds the element tree from Expat's events, as the framework's parser builds it: elements
+// with their attributes in document order; each run of character data between two tags (comments
+// inside it skipped, line breaks as line feeds) a text element unless it is all white space;
+// each CDATA section a text element of its own. Refuses, by stopping the parser, what no
+// document of ours holds.
+class TreeBuilder
 {
 public:
-    DocumentCheck (const unsigned char* text, size_t numBytes) : p (text), end (text + numBytes) {}
-
-    bool run()
+    explicit TreeBuilder (XML_Parser p) : parser (p)
     {
-        skipWhitespace();
-
-        // The XML declaration, only at the very start.
-        if (startsWith ("<?xml") && p + 5 < end && (isWhitespace (p[5]) || p[5] == '?'))
-            if (! skipPast ("?>"))
-                return false;
-
-        for (;;)
-        {
-            skipWhitespace();
-            if (startsWith ("<!--"))
-            {
-                if (! skipPast ("-->"))
-                    return false;
-                continue;
-            }
-            break;
-        }
-
-        // Past the root element's end the parser reads nothing more.
-        return root();
+        XML_SetUserData (parser, this);
+        XML_SetElementHandler (parser, onStart, onEnd);
+        XML_SetCharacterDataHandler (parser, onCharacters);
+        XML_SetCdataSectionHandler (parser, onCdataStart, onCdataEnd);
+        XML_SetProcessingInstructionHandler (parser, onProcessingInstruction);
+        XML_SetStartDoctypeDeclHandler (parser, onDoctype);
     }
+
+    // Whatever was read of a document that did not end joins the tree, which then goes whole.
+    ~TreeBuilder()
+    {
+        for (auto it = open.rbegin(); it != open.rend(); ++it)
+            join (*it);
+    }
+
+    TreeBuilder (const TreeBuilder&) = delete;
+    TreeBuilder& operator= (const TreeBuilder&) = delete;
+
+    // The document, once the parser has returned; nothing when it was refused or never ended.
+    std::unique_ptr<juce::XmlElement> take() { return rootClosed && ! refused ? std::move (root) : nullptr; }
 
 private:
-    const unsigned char* p;
-    const unsigned char* const end;
-    std::vector<std::string_view> openNames; // the elements we are inside of, outermost first
-    std::vector<std::string_view> attributeNames;
-
-    static bool isWhitespace (unsigned char c) noexcept { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
-
-    bool startsWith (const char* literal) const noexcept
+    // An element being read, with the children read so far: they are joined to it when it ends,
+    // so that a long list of children costs no more than a short one.
+    struct OpenElement
     {
-        const auto length = std::char_traits<char>::length (literal);
-        return static_cast<size_t> (end - p) >= length && std::memcmp (p, literal, length) == 0;
+        juce::XmlElement* element;
+        std::vector<juce::XmlElement*> children;
+    };
+
+    XML_Parser parser;
+    std::unique_ptr<juce::XmlElement> root;
+    std::vector<OpenElement> open;
+    std::string text;      // character data since the last tag, UTF-8
+    bool inCdata = false;
+    std::set<std::string> attributeNames;
+    int numElements = 0;
+    bool rootClosed = false;
+    bool refused = false;
+
+    static TreeBuilder& of (void* userData) { return *static_cast<TreeBuilder*> (userData); }
+
+    void refuse()
+    {
+        refused = true;
+        XML_StopParser (parser, XML_FALSE);
     }
 
-    bool startsWithIgnoringCase (const char* literal) const noexcept
+    // Expat is C: nothing may be thrown through it.
+    template <typename Function>
+    static void guarded (void* userData, Function&& function)
     {
-        const auto length = std::char_traits<char>::length (literal);
-        if (static_cast<size_t> (end - p) < length)
-            return false;
-        for (size_t i = 0; i < length; ++i)
-            if (std::tolower (p[i]) != literal[i])
-                return false;
-        return true;
-    }
-
-    void skipWhitespace() noexcept
-    {
-        while (p < end && isWhitespace (*p))
-            ++p;
-    }
-
-    bool skipPast (const char* literal) noexcept
-    {
-        const std::string_view rest (reinterpret_cast<const char*> (p), static_cast<size_t> (end - p));
-        const auto found = rest.find (literal);
-        if (found == std::string_view::npos)
-            return false;
-        p += found + std::char_traits<char>::length (literal);
-        return true;
-    }
-
-    // A name as the framework's parser reads one: letters, digits, '_', '-', ':' and '.'.
-    std::string_view name() noexcept
-    {
-        const auto* start = p;
-        while (p < end)
+        auto& builder = of (userData);
+        try
         {
-            juce::juce_wchar c = 0;
-            const auto length = decodeUtf8 (p, end, c);
-            if (! (juce::CharacterFunctions::isLetterOrDigit (c) || c == '_' || c == '-' || c == ':' || c == '.'))
-                break;
-            p += length;
+            if (! builder.refused)
+                function (builder);
         }
-        return { reinterpret_cast<const char*> (start), static_cast<size_t> (p - start) };
+        catch (...)
+        {
+            builder.refuse();
+        }
     }
 
-    // After '&': one of the five named entities or a character reference to a legal character.
-    bool reference() noexcept
+    bool countElement()
     {
-        ++p;
-        for (auto* entity : { "amp;", "quot;", "apos;", "lt;", "gt;" })
-        {
-            if (startsWithIgnoringCase (entity))
-            {
-                p += std::char_traits<char>::length (entity);
-                return true;
-            }
-        }
-
-        if (p >= end || *p != '#')
-            return false;
-        ++p;
-
-        const bool hex = p < end && (*p == 'x' || *p == 'X');
-        if (hex)
-            ++p;
-
-        // The parser reads at most 8 hexadecimal or 12 decimal digits.
-        const int maxDigits = hex ? 8 : 12;
-        juce::uint64 value = 0;
-        int digits = 0;
-
-        for (; p < end && *p != ';'; ++p, ++digits)
-        {
-            const int digit = hex ? juce::CharacterFunctions::getHexDigitValue (*p)
-                                  : (*p >= '0' && *p <= '9' ? *p - '0' : -1);
-            if (digit < 0 || digits >= maxDigits)
-                return false;
-            value = value * (hex ? 16u : 10u) + static_cast<juce::uint64> (digit);
-        }
-
-        if (p >= end || digits == 0 || ! isXmlCharacter (static_cast<juce::uint32> (juce::jmin<juce::uint64> (value, 0xffffffffu))))
-            return false;
-        ++p;
-        return true;
+        if (++numElements <= OutsideXml::kMaxElements)
+            return true;
+        refuse();
+        return false;
     }
 
-    bool quotedValue() noexcept
+    void addChild (juce::XmlElement* child)
     {
-        const auto quote = *p++;
-        while (p < end && *p != quote)
-        {
-            if (*p == '<')
-                return false;
-            if (*p == '&')
-            {
-                if (! reference())
-                    return false;
-                continue;
-            }
-            ++p;
-        }
-        if (p >= end)
-            return false;
-        ++p;
-        return true;
+        open.back().children.push_back (child);
     }
 
-    // From '<' to the end of the start tag; false when it is not well-formed.
-    bool startTag (bool& isEmpty)
+    // The children join their element front to back in reverse: each join is one step, however
+    // many children there are.
+    static void join (OpenElement& e) noexcept
     {
-        ++p;
-        const auto tagName = name();
-        if (tagName.empty())
-            return false;
+        for (auto it = e.children.rbegin(); it != e.children.rend(); ++it)
+            e.element->prependChildElement (*it);
+        e.children.clear();
+    }
 
-        if (static_cast<int> (openNames.size()) >= OutsideXml::kMaxDepth)
-            return false;
+    void flushText()
+    {
+        if (text.empty())
+            return;
 
-        attributeNames.clear();
+        const auto content = juce::String::fromUTF8 (text.data(), static_cast<int> (text.size()));
+        text.clear();
 
-        for (;;)
+        if (content.containsNonWhitespaceChars() && countElement())
+            addChild (juce::XmlElement::createTextElement (content));
+    }
+
+    void startElement (const XML_Char* name, const XML_Char** attributes)
+    {
+        if (static_cast<int> (open.size()) >= OutsideXml::kMaxDepth || ! countElement())
+            return refuse();
+
+        flushText();
+
+        auto element = std::make_unique<juce::XmlElement> (juce::String::fromUTF8 (name));
+        for (int i = 0; attributes[i] != nullptr; i += 2)
         {
-            skipWhitespace();
-            if (p >= end)
-                return false;
+            attributeNames.insert (attributes[i]);
+            if (i / 2 >= OutsideXml::kMaxAttributesPerElement || static_cast<int> (attributeNames.size()) > OutsideXml::kMaxAttributeNames)
+                return refuse();
 
-            if (startsWith ("/>"))
-            {
-                p += 2;
-                isEmpty = true;
-                break;
-            }
-
-            if (*p == '>')
-            {
-                ++p;
-                isEmpty = false;
-                break;
-            }
-
-            const auto attributeName = name();
-            if (attributeName.empty())
-                return false;
-
-            skipWhitespace();
-            if (p >= end || *p != '=')
-                return false;
-            ++p;
-            skipWhitespace();
-            if (p >= end || (*p != '"' && *p != '\''))
-                return false;
-            if (! quotedValue())
-                return false;
-
-            attributeNames.push_back (attributeName);
+            element->setAttribute (juce::String::fromUTF8 (attributes[i]), juce::String::fromUTF8 (attributes[i + 1]));
         }
 
-        // An attribute given twice is not well-formed, and the two readings of such an element
-        // (the first value, the last value) would not agree.
-        std::sort (attributeNames.begin(), attributeNames.end());
-        if (std::adjacent_find (attributeNames.begin(), attributeNames.end()) != attributeNames.end())
-            return false;
+        auto* raw = element.get();
+        if (open.empty())
+            root = std::move (element);
+        else
+            addChild (element.release());
 
-        if (! isEmpty)
-            openNames.push_back (tagName);
-        return true;
+        open.push_back ({ raw, {} });
     }
 
-    bool endTag()
+    void endElement()
     {
-        p += 2;
-        const auto tagName = name();
-        skipWhitespace();
-        if (p >= end || *p != '>' || tagName != openNames.back())
-            return false;
-        ++p;
-        openNames.pop_back();
-        return true;
-    }
+        flushText();
 
-    bool root()
-    {
-        if (p >= end || *p != '<')
-            return false;
+        join (open.back());
+        open.pop_back();
 
-        bool isEmpty = false;
-        if (! startTag (isEmpty))
-            return false;
-
-        while (! openNames.empty())
+        // Past the root element's end nothing more is read.
+        if (open.empty())
         {
-            if (p >= end)
-                return false;
-
-            if (*p == '&')
-            {
-                if (! reference())
-                    return false;
-                continue;
-            }
-
-            if (*p != '<')
-            {
-                ++p;
-                continue;
-            }
-
-            if (startsWith ("</"))
-            {
-                if (! endTag())
-                    return false;
-            }
-            else if (startsWith ("<!--"))
-            {
-                if (! skipPast ("-->"))
-                    return false;
-            }
-            else if (startsWith ("<![CDATA["))
-            {
-                if (! skipPast ("]]>"))
-                    return false;
-            }
-            else if (startsWith ("<!") || startsWith ("<?"))
-            {
-                return false; // a DTD, an entity declaration or a processing instruction
-            }
-            else if (! startTag (isEmpty))
-            {
-                return false;
-            }
+            rootClosed = true;
+            XML_StopParser (parser, XML_FALSE);
         }
-        return true;
+    }
+
+    static void XMLCALL onStart (void* userData, const XML_Char* name, const XML_Char** attributes)
+    {
+        guarded (userData, [&] (TreeBuilder& b) { b.startElement (name, attributes); });
+    }
+
+    static void XMLCALL onEnd (void* userData, const XML_Char*)
+    {
+        guarded (userData, [] (TreeBuilder& b) { b.endElement(); });
+    }
+
+    static void XMLCALL onCharacters (void* userData, const XML_Char* characters, int length)
+    {
+        guarded (userData, [&] (TreeBuilder& b) { b.text.append (characters, static_cast<size_t> (length)); });
+    }
+
+    static void XMLCALL onCdataStart (void* userData)
+    {
+        guarded (userData, [] (TreeBuilder& b)
+        {
+            b.flushText();
+            b.inCdata = true;
+        });
+    }
+
+    static void XMLCALL onCdataEnd (void* userData)
+    {
+        guarded (userData, [] (TreeBuilder& b)
+        {
+            b.inCdata = false;
+            if (b.countElement())
+                b.addChild (juce::XmlElement::createTextElement (juce::String::fromUTF8 (b.text.data(), static_cast<int> (b.text.size()))));
+            b.text.clear();
+        });
+    }
+
+    static void XMLCALL onProcessingInstruction (void* userData, const XML_Char*, const XML_Char*)
+    {
+        of (userData).refuse();
+    }
+
+    static void XMLCALL onDoctype (void* userData, const XML_Char*, const XML_Char*, const XML_Char*, int)
+    {
+        of (userData).refuse();
     }
 };
 
-size_t lengthUpToZero (const char* text, size_t numBytes) noexcept
+struct ParserDeleter
 {
-    const auto* zero = static_cast<const char*> (std::memchr (text, 0, numBytes));
-    return zero == nullptr ? numBytes : static_cast<size_t> (zero - text);
+    void operator() (XML_Parser parser) const noexcept { XML_ParserFree (parser); }
+};
+
+// One reading by Expat. `badCharacterReference` says whether Expat refused the document for a
+// character reference to a character that XML cannot carry.
+std::unique_ptr<juce::XmlElement> read (const char* utf8, size_t numBytes, bool& badCharacterReference)
+{
+    badCharacterReference = false;
+
+    const std::unique_ptr<XML_ParserStruct, ParserDeleter> parser (XML_ParserCreate ("UTF-8"));
+    if (parser == nullptr)
+        return {};
+
+    TreeBuilder builder (parser.get());
+    if (XML_Parse (parser.get(), utf8, static_cast<int> (numBytes), XML_TRUE) == XML_STATUS_ERROR)
+        badCharacterReference = XML_GetErrorCode (parser.get()) == XML_ERROR_BAD_CHAR_REF;
+
+    return builder.take();
+}
+
+// Earlier versions wrote a preset name's characters that XML cannot carry as decimal character
+// references (a control character as "&#1;", a lone surrogate as "&#55296;"), which a conforming
+// parser refuses. Such references are replaced by what the name is cleaned to now (nothing, or
+// U+FFFD). Only references that those versions could write are replaced: decimal ones, to a
+// character from U+0001 up to U+1FFFFF. False when there was none.
+bool replaceReferencesWrittenBefore (std::string& text)
+{
+    std::string result;
+    result.reserve (text.size());
+    auto replaced = false;
+
+    for (size_t i = 0; i < text.size(); ++i)
+    {
+        if (text[i] == '&' && i + 2 < text.size() && text[i + 1] == '#')
+        {
+            size_t end = i + 2;
+            juce::uint32 value = 0;
+            while (end < text.size() && end - i - 2 < 7 && text[end] >= '0' && text[end] <= '9')
+                value = value * 10 + static_cast<juce::uint32> (text[end++] - '0');
+
+            const auto isReference = end > i + 2 && end < text.size() && text[end] == ';';
+            if (isReference && value >= 1 && value <= 0x1fffff && ! XmlSafeText::canCarry (static_cast<juce::juce_wchar> (value)))
+            {
+                result += XmlSafeText::cleaned (static_cast<juce::juce_wchar> (value)).toStdString();
+                i = end;
+                replaced = true;
+                continue;
+            }
+        }
+        result += text[i];
+    }
+
+    if (replaced)
+        text.swap (result);
+    return replaced;
 }
 } // namespace
 
-bool OutsideXml::isAcceptable (const char* utf8, size_t numBytes)
-{
-    if (utf8 == nullptr)
-        return false;
-
-    // The framework's strings, and so its parser, end at the first zero byte.
-    numBytes = lengthUpToZero (utf8, numBytes);
-    const auto* bytes = reinterpret_cast<const unsigned char*> (utf8);
-    return numBytes > 0 && isValidUtf8 (bytes, bytes + numBytes) && DocumentCheck (bytes, numBytes).run();
-}
-
 std::unique_ptr<juce::XmlElement> OutsideXml::parse (const char* utf8, size_t numBytes)
 {
-    if (! isAcceptable (utf8, numBytes))
+    if (utf8 == nullptr || numBytes == 0 || numBytes > kMaxDocumentBytes)
         return {};
 
-    return juce::XmlDocument::parse (juce::String::fromUTF8 (utf8, static_cast<int> (lengthUpToZero (utf8, numBytes))));
+    bool badCharacterReference = false;
+    if (auto element = read (utf8, numBytes, badCharacterReference))
+        return element;
+
+    if (! badCharacterReference)
+        return {};
+
+    std::string repaired (utf8, numBytes);
+    if (! replaceReferencesWrittenBefore (repaired))
+        return {};
+
+    return read (repaired.data(), repaired.size(), badCharacterReference);
 }
 
 std::unique_ptr<juce::XmlElement> OutsideXml::parse (const juce::String& text)
@@ -379,26 +292,17 @@ std::unique_ptr<juce::XmlElement> OutsideXml::parse (const juce::String& text)
     return parse (text.toRawUTF8(), text.getNumBytesAsUTF8());
 }
 
-std::unique_ptr<juce::XmlElement> OutsideXml::parseFile (const juce::File& file)
+std::unique_ptr<juce::XmlElement> OutsideXml::parseFile (const juce::File& file, size_t maxBytes)
 {
     juce::MemoryBlock data;
-    if (! file.loadFileAsData (data))
+    if (BoundedFileReader::read (file, maxBytes, data) != BoundedFileReader::Outcome::read)
         return {};
     return parseFileContent (data);
 }
 
 std::unique_ptr<juce::XmlElement> OutsideXml::parseFileContent (const juce::MemoryBlock& content)
 {
-    const auto* text = static_cast<const char*> (content.getData());
-    auto numBytes = content.getSize();
-
-    if (numBytes >= 3 && juce::CharPointer_UTF8::isByteOrderMark (text))
-    {
-        text += 3;
-        numBytes -= 3;
-    }
-
-    return parse (text, numBytes);
+    return parse (static_cast<const char*> (content.getData()), content.getSize());
 }
 
 std::unique_ptr<juce::XmlElement> OutsideXml::parseStateBlob (const void* data, int sizeInBytes)

@@ -33,6 +33,15 @@ struct ParallelGrind
         highCut.setLowPass (2500.0 + 4500.0 * t, sampleRate);
     }
 
+    // Clears the band filters' histories, which prepareToPlay keeps.
+    void reset() noexcept
+    {
+        lowCut.clearState();
+        highCut.clearState();
+    }
+
+    bool stateIsFinite() const noexcept { return lowCut.historiesAreFinite() && highCut.historiesAreFinite(); }
+
     static float shape (float s, int shaperMode) noexcept
     {
         switch (shaperMode)

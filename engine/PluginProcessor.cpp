@@ -110,7 +110,8 @@ void BrackenvoxAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, j
     float* left = buffer.getWritePointer (0);
     float* right = buffer.getWritePointer (1);
 
-    if (raw (Power) > 0.5f)
+    const bool poweredOn = raw (Power) > 0.5f;
+    if (poweredOn)
     {
         applyGain (left, right, n, dbToGain (raw (InputGain)));
 
@@ -177,10 +178,24 @@ void BrackenvoxAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, j
         outputLimiter.process (left, right, n);
     }
 
-    updateMeters (left, right, n);
+    auto level = measure (left, right, n);
+    if (poweredOn)
+        recoverFromNonFinite (left, right, n, level);
+    updateMeters (level, n);
 }
 
-void BrackenvoxAudioProcessor::updateMeters (const float* left, const float* right, int numSamples) noexcept
+BrackenvoxAudioProcessor::BlockLevel BrackenvoxAudioProcessor::measure (const float* left, const float* right, int numSamples) noexcept
+{
+    BlockLevel level;
+    for (int i = 0; i < numSamples; ++i)
+    {
+        level.left += left[i] * left[i];
+        level.right += right[i] * right[i];
+    }
+    return level;
+}
+
+void BrackenvoxAudioProcessor::updateMeters (BlockLevel level, int numSamples) noexcept
 {
     if (numSamples < 1)
         return;
@@ -190,17 +205,68 @@ void BrackenvoxAudioProcessor::updateMeters (const float* left, const float* rig
     const auto count = static_cast<float> (numSamples);
     const float a = 1.0f - std::exp (-count / timeConstantSamples);
 
-    const auto smooth = [a, count, numSamples] (std::atomic<float>& meter, const float* samples) noexcept
+    // A channel whose level cannot be told (a sample that is not finite, which only a power-off
+    // block passes on, or one so loud that its square overflows) leaves its meter where it was:
+    // a meter never holds NaN or infinity, and it moves on from the next block it can measure.
+    const auto smooth = [a, count] (std::atomic<float>& meter, float sumOfSquares) noexcept
     {
-        float sum = 0.0f;
-        for (int i = 0; i < numSamples; ++i)
-            sum += samples[i] * samples[i];
-        const float rms = std::sqrt (sum / count);
+        if (! std::isfinite (sumOfSquares))
+            return;
+        const float rms = std::sqrt (sumOfSquares / count);
         meter.store (rms * a + meter.load() * (1.0f - a));
     };
 
-    smooth (meterLeft, left);
-    smooth (meterRight, right);
+    smooth (meterLeft, level.left);
+    smooth (meterRight, level.right);
+}
+
+// A NaN or an infinity that gets into a stage stays there: the filters, envelopes and lines feed
+// it back into every later sample, through any number of blocks and activations. It comes with
+// an input sample that is not finite, or with a finite input so large that a stage overflows
+// (the compressor's detector squares the input). After such a block every stage starts again
+// as after prepareToPlay, so the next block of finite input comes out finite. A block that
+// holds a sample that is not finite leaves as silence: every sample after the bad one is
+// garbage, and NaN or infinity passed on would stick in the next plug-in or reach the
+// converter as full scale. A block whose samples are all finite leaves as the chain made it.
+void BrackenvoxAudioProcessor::recoverFromNonFinite (float* left, float* right, int numSamples, BlockLevel& level) noexcept
+{
+    // Both sums finite: every sample is. The sums can overflow with finite samples, though.
+    const bool samplesFinite = (std::isfinite (level.left) && std::isfinite (level.right))
+                            || (allFinite (left, numSamples) && allFinite (right, numSamples));
+    if (samplesFinite && stagesAreFinite())
+        return;
+
+    if (! samplesFinite)
+    {
+        std::fill_n (left, numSamples, 0.0f);
+        std::fill_n (right, numSamples, 0.0f);
+        level = {}; // the meters measure the silence that leaves
+    }
+    resetStages();
+}
+
+// The stages' small states: envelopes, gains, filter histories, the doubler's phases. The delay
+// lines are not looked at (each stage says why).
+bool BrackenvoxAudioProcessor::stagesAreFinite() const noexcept
+{
+    return noiseGate.stateIsFinite() && highPassFilter.stateIsFinite() && compressor.stateIsFinite()
+        && toneEq.stateIsFinite() && grind.stateIsFinite() && doubler.stateIsFinite()
+        && slapDelay.stateIsFinite() && reverb.stateIsFinite() && outputLimiter.stateIsFinite();
+}
+
+// Every stage as a fresh prepareToPlay leaves it at the current rate, the tone and grind
+// histories cleared too; the settings and designs stay. Allocates nothing.
+void BrackenvoxAudioProcessor::resetStages() noexcept
+{
+    noiseGate.reset();
+    highPassFilter.reset();
+    compressor.reset();
+    toneEq.reset();
+    grind.reset();
+    doubler.reset();
+    slapDelay.reset();
+    reverb.reset();
+    outputLimiter.reset();
 }
 
 double BrackenvoxAudioProcessor::getTailLengthSeconds() const { return 0.5; }
@@ -233,26 +299,11 @@ void BrackenvoxAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 
 void BrackenvoxAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
-    // Host data is outside data: it reaches the parser only when it is safe to parse.
-    const auto xml = OutsideXml::parseStateBlob (data, sizeInBytes);
-    if (xml == nullptr)
-        return;
-
-    // Anything but our own state document (an exported preset, the user preset file) is ignored.
-    // The root must match letter for letter: hasTagName would also take "brackenvox".
-    if (xml->getTagName() != apvts.state.getType().toString())
-        return;
-
-    // A parameter that the document leaves out keeps its current value; the framework would
-    // add its element without a value, which sets the default.
-    auto newState = juce::ValueTree::fromXml (*xml);
-    for (size_t i = 0; i < kParameters.size(); ++i)
-        if (! newState.getChildWithProperty ("id", kParameters[i].id).isValid())
-            newState.appendChild (juce::ValueTree ("PARAM", { { "id", kParameters[i].id },
-                                                              { "value", rawValues[i]->load() } }),
-                                  nullptr);
-
-    StateRestore::replaceState (apvts, newState);
+    // Host data is outside data: read by the parser made for it and turned into the parameter
+    // state by our own conversion. Anything but our own state document (an exported preset,
+    // the user preset file) is ignored; a parameter that the document leaves out keeps its value.
+    if (const auto xml = OutsideXml::parseStateBlob (data, sizeInBytes))
+        StateRestore::restore (apvts, *xml);
 }
 
 bool BrackenvoxAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/FETCompressor.h"
+#include "engine/Finite.h"
 #include "engine/HighPassFilter.h"
 #include "engine/NoiseGate.h"
 #include "engine/OutputLimiter.h"
@@ -14,6 +15,7 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 
@@ -58,7 +60,18 @@ public:
 
 private:
     float raw (Param p) const noexcept { return rawValues[static_cast<size_t> (p)]->load(); }
-    void updateMeters (const float* left, const float* right, int numSamples) noexcept;
+
+    // Each output channel's sum of squares over a block, in sample order: what the meters
+    // measure. A sample that is not finite makes its channel's sum NaN or infinite.
+    struct BlockLevel
+    {
+        float left = 0.0f, right = 0.0f;
+    };
+    static BlockLevel measure (const float* left, const float* right, int numSamples) noexcept;
+    void updateMeters (BlockLevel level, int numSamples) noexcept;
+    void recoverFromNonFinite (float* left, float* right, int numSamples, BlockLevel& level) noexcept;
+    bool stagesAreFinite() const noexcept;
+    void resetStages() noexcept;
 
     // The 24 raw parameter values, looked up once at construction.
     std::array<std::atomic<float>*, kNumParams> rawValues {};

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/Finite.h"
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -36,20 +38,36 @@ struct ShortReverb
         for (size_t k = 0; k < 4; ++k)
         {
             const int n = static_cast<int> (kCombMs[k] * newSampleRate * 0.001);
-            comb[k].assign (static_cast<size_t> (std::max (n, 0)), 0.0f);
+            comb[k].resize (static_cast<size_t> (std::max (n, 0)));
             combSize[k] = n;
-            combPos[k] = 0;
         }
         for (size_t j = 0; j < 2; ++j)
         {
             const int n = static_cast<int> (kAllpassMs[j] * newSampleRate * 0.001);
-            allpass[j].assign (static_cast<size_t> (std::max (n, 0)), 0.0f);
+            allpass[j].resize (static_cast<size_t> (std::max (n, 0)));
             apSize[j] = n;
-            apPos[j] = 0;
         }
-        duckEnv = 0.0f;
+        reset();
         feedback = feedbackFor (rt60);
     }
+
+    // Silent lines and ducking as after prepare; the room and amounts stay, nothing is allocated.
+    void reset() noexcept
+    {
+        for (auto& line : comb)
+            std::fill (line.begin(), line.end(), 0.0f);
+        for (auto& line : allpass)
+            std::fill (line.begin(), line.end(), 0.0f);
+        std::fill (std::begin (combPos), std::end (combPos), 0);
+        std::fill (std::begin (apPos), std::end (apPos), 0);
+        duckEnv = 0.0f;
+    }
+
+    // The lines are not looked at. An input sample that is not finite reaches the output in the
+    // same sample; one whose two channels overflow the feed's sum makes the level follower
+    // infinite. Only a feed above about 1e37 (the combs ring up to 25 times their input) can
+    // overflow inside them unseen; that shows at the output when it is read back.
+    bool stateIsFinite() const noexcept { return allFinite ({ duckEnv }); }
 
     void setParams (float newAmount, int room, float newDuck) noexcept
     {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/Finite.h"
+
 #include <algorithm>
 #include <vector>
 
@@ -21,12 +23,25 @@ struct SlapDelay
     {
         sampleRate = newSampleRate;
         size = static_cast<int> (0.25 * newSampleRate);
-        bufL.assign (static_cast<size_t> (std::max (size, 0)), 0.0f);
-        bufR.assign (static_cast<size_t> (std::max (size, 0)), 0.0f);
+        bufL.resize (static_cast<size_t> (std::max (size, 0)));
+        bufR.resize (static_cast<size_t> (std::max (size, 0)));
+        reset();
+    }
+
+    // Silent lines and filters as after prepare; the settings stay, nothing is allocated.
+    void reset() noexcept
+    {
+        std::fill (bufL.begin(), bufL.end(), 0.0f);
+        std::fill (bufR.begin(), bufR.end(), 0.0f);
         writePos = 0;
         fbState[0] = fbState[1] = 0.0f;
         outState[0] = outState[1] = 0.0f;
     }
+
+    // The lines are not looked at: a value that is not finite enters them with an input sample
+    // that is not, which reaches the output in the same sample (or, for an input near the
+    // largest float, by an overflow that shows at the output when it is read back).
+    bool stateIsFinite() const noexcept { return allFinite ({ fbState[0], fbState[1], outState[0], outState[1] }); }
 
     void setParams (float newAmount, float newFeedback, float delaySeconds) noexcept
     {

@@ -1,118 +1,209 @@
 #include "engine/StateRestore.h"
 
+#include "engine/XmlSafeText.h"
+
+#include <algorithm>
+#include <charconv>
 #include <cmath>
+#include <map>
+#include <string>
+#include <vector>
 
 namespace
 {
+const juce::String kParamTag { "PARAM" };
 const juce::Identifier kIdProperty { "id" };
 const juce::Identifier kValueProperty { "value" };
 
-// Calls visit (parameter, element) for every element of the tree that the parameter state will
-// read a value from: any child whose "id" names one of its parameters. When an ID appears more
-// than once the framework reads each in turn and keeps the last.
-template <typename Visit>
-void forEachParameterElement (juce::AudioProcessorValueTreeState& parameters, juce::ValueTree& tree, Visit&& visit)
+bool isDigit (char c) noexcept { return c >= '0' && c <= '9'; }
+
+// A root attribute that the conversion keeps: a name made of the characters the framework's
+// identifiers allow, and not one the framework's tree reader takes for binary data.
+bool isPlainPropertyName (const juce::String& name)
 {
-    for (auto child : tree)
-        if (auto* parameter = parameters.getParameter (child.getProperty (kIdProperty).toString()))
-            visit (*parameter, child);
+    return juce::Identifier::isValidIdentifier (name) && ! name.startsWith ("base64:");
 }
 
-bool isDigit (juce::juce_wchar c) noexcept { return c >= '0' && c <= '9'; }
-
-// A value as the document holds it: text when it was read from XML, a number when it was set
-// in code.
-bool readValue (const juce::var& value, double& number)
+// The value the parameter ends up holding when the parameter state finds `value` in the tree:
+// none when it already holds it, otherwise the value goes in as a host's would (normalised,
+// snapped, held, read back).
+float heldAfterRestore (const juce::RangedAudioParameter& parameter, float current, float value)
 {
-    if (value.isString())
-        return StateRestore::readNumber (value.toString(), number);
+    if (value == current)
+        return current;
 
-    if (value.isDouble() || value.isInt() || value.isInt64() || value.isBool())
+    const auto throughParameter = [&parameter] (float v) { return parameter.convertFrom0to1 (parameter.convertTo0to1 (v)); };
+    return throughParameter (throughParameter (value));
+}
+
+// The value to write into the tree for `wanted`: one that the parameter state, finding it there,
+// leaves as it is, so that it never writes the tree again. Reached at once for every value
+// tried; the loop only guards against a range whose snapping drifts.
+float settledValue (const juce::RangedAudioParameter& parameter, float current, float wanted)
+{
+    auto value = heldAfterRestore (parameter, current, wanted);
+    for (int i = 0; i < 4; ++i)
     {
-        number = static_cast<double> (value);
-        return std::isfinite (number);
+        const auto next = heldAfterRestore (parameter, current, value);
+        if (next == value)
+            break;
+        value = next;
     }
-
-    return false;
+    return value;
 }
+
+struct ParameterValue
+{
+    juce::RangedAudioParameter* parameter;
+    float value;
+};
 } // namespace
 
 bool StateRestore::readNumber (const juce::String& text, double& result)
 {
-    auto p = text.getCharPointer();
-    const auto skipBlanks = [&p] { while (juce::CharacterFunctions::isWhitespace (*p)) ++p; };
+    const auto trimmed = text.trim().toStdString();
+    const auto* p = trimmed.data();
+    const auto* const end = p + trimmed.size();
 
-    skipBlanks();
-    const auto start = p;
+    auto negative = false;
+    if (p < end && (*p == '+' || *p == '-'))
+        negative = *p++ == '-';
+    const auto* const number = p;
 
-    if (*p == '+' || *p == '-')
+    // The mantissa, and the power of ten of its first significant digit (its magnitude), which
+    // tells a number too large for a double from one too small.
+    int digits = 0, integerDigits = 0, leadingZeros = 0;
+    auto significant = false;
+    while (p < end && isDigit (*p))
+    {
+        significant = significant || *p != '0';
+        integerDigits += significant ? 1 : 0;
+        ++digits;
         ++p;
-
-    int mantissaDigits = 0;
-    while (isDigit (*p)) { ++p; ++mantissaDigits; }
-    if (*p == '.')
+    }
+    if (p < end && *p == '.')
     {
         ++p;
-        while (isDigit (*p)) { ++p; ++mantissaDigits; }
+        while (p < end && isDigit (*p))
+        {
+            leadingZeros += significant || *p != '0' ? 0 : 1;
+            significant = significant || *p != '0';
+            ++digits;
+            ++p;
+        }
     }
-    if (mantissaDigits == 0)
+    if (digits == 0 || digits > kMaxMantissaDigits)
         return false;
 
-    if (*p == 'e' || *p == 'E')
+    long exponent = 0;
+    if (p < end && (*p == 'e' || *p == 'E'))
     {
         ++p;
-        if (*p == '+' || *p == '-')
-            ++p;
-        if (! isDigit (*p))
+        auto negativeExponent = false;
+        if (p < end && (*p == '+' || *p == '-'))
+            negativeExponent = *p++ == '-';
+        if (p == end || ! isDigit (*p))
             return false;
 
-        // The framework's reader keeps the exponent in an int: more than a few significant
-        // digits overflow it. Any exponent this long is out of range anyway.
-        while (*p == '0')
+        while (p < end && *p == '0')
             ++p;
         int exponentDigits = 0;
-        while (isDigit (*p)) { ++p; ++exponentDigits; }
-        if (exponentDigits > 6)
-            return false;
+        for (; p < end && isDigit (*p); ++p)
+        {
+            if (++exponentDigits > kMaxExponentDigits)
+                return false;
+            exponent = exponent * 10 + (*p - '0');
+        }
+        exponent = negativeExponent ? -exponent : exponent;
     }
 
-    skipBlanks();
-    if (! p.isEmpty())
+    if (p != end)
         return false;
 
-    // The same reading the framework gives the text.
-    const auto value = juce::CharacterFunctions::getDoubleValue (start);
-    if (! std::isfinite (value))
+    double value = 0.0;
+    const auto [stop, error] = std::from_chars (number, end, value);
+    if (stop != end)
         return false;
 
-    result = value;
+    if (error == std::errc::result_out_of_range)
+    {
+        const auto magnitude = exponent + (integerDigits > 0 ? integerDigits : -leadingZeros);
+        if (magnitude > 0)
+            return false; // above the largest double: not a finite number
+        value = 0.0;      // below the smallest: zero, as the nearest double
+    }
+    else if (error != std::errc() || ! std::isfinite (value))
+    {
+        return false;
+    }
+
+    result = negative ? -value : value;
     return true;
 }
 
-void StateRestore::replaceState (juce::AudioProcessorValueTreeState& parameters, juce::ValueTree newState)
+bool StateRestore::restore (juce::AudioProcessorValueTreeState& parameters, const juce::XmlElement& document)
 {
-    forEachParameterElement (parameters, newState, [] (juce::RangedAudioParameter& parameter, juce::ValueTree& element)
+    const auto type = parameters.state.getType();
+    if (document.getTagName() != type.toString())
+        return false;
+
+    juce::ValueTree tree (type);
+
+    for (int i = 0; i < document.getNumAttributes(); ++i)
     {
-        const auto* value = element.getPropertyPointer (kValueProperty);
-        if (value == nullptr)
-            return;
+        const auto name = document.getAttributeName (i);
+        if (isPlainPropertyName (name))
+            tree.setProperty (name, XmlSafeText::clean (document.getAttributeValue (i)), nullptr);
+    }
+
+    // The parameters the document names, in its order; a parameter named twice takes the last.
+    std::vector<juce::String> order;
+    std::map<juce::String, float> wanted;
+    for (auto* element : document.getChildWithTagNameIterator (kParamTag))
+    {
+        const auto id = element->getStringAttribute (kIdProperty);
+        auto* parameter = parameters.getParameter (id);
+        if (parameter == nullptr)
+            continue;
 
         double number = 0.0;
-        if (! readValue (*value, number))
-        {
-            element.removeProperty (kValueProperty, nullptr);
-            return;
-        }
+        const auto& range = parameter->getNormalisableRange();
+        const auto value = element->hasAttribute (kValueProperty) && readNumber (element->getStringAttribute (kValueProperty), number)
+                               ? static_cast<float> (juce::jlimit<double> (range.start, range.end, number))
+                               : parameter->convertFrom0to1 (parameter->getDefaultValue());
 
-        const auto& range = parameter.getNormalisableRange();
-        if (number < range.start || number > range.end)
-            element.setProperty (kValueProperty, juce::jlimit<double> (range.start, range.end, number), nullptr);
-    });
+        if (wanted.find (id) == wanted.end())
+            order.push_back (id);
+        wanted[id] = value;
+    }
 
-    parameters.replaceState (newState);
-
-    forEachParameterElement (parameters, parameters.state, [&parameters] (juce::RangedAudioParameter& parameter, juce::ValueTree& element)
+    // Then every parameter the document leaves out, at its value now, in the order in which the
+    // parameter state adds the elements it misses (by ID), as a state that has never been
+    // restored holds them.
+    std::vector<juce::String> missing;
+    for (auto* processorParameter : parameters.processor.getParameters())
     {
-        element.setProperty (kValueProperty, parameters.getRawParameterValue (parameter.paramID)->load(), nullptr);
-    });
+        auto* parameter = dynamic_cast<juce::RangedAudioParameter*> (processorParameter);
+        if (parameter != nullptr && parameters.getParameter (parameter->paramID) == parameter
+            && wanted.find (parameter->paramID) == wanted.end())
+        {
+            missing.push_back (parameter->paramID);
+            wanted[parameter->paramID] = parameters.getRawParameterValue (parameter->paramID)->load();
+        }
+    }
+    std::sort (missing.begin(), missing.end(), [] (const juce::String& a, const juce::String& b) { return a.compare (b) < 0; });
+    order.insert (order.end(), missing.begin(), missing.end());
+
+    for (const auto& id : order)
+    {
+        auto& parameter = *parameters.getParameter (id);
+        const auto current = parameters.getRawParameterValue (id)->load();
+        const auto value = settledValue (parameter, current, wanted[id]);
+
+        // As the parameter state writes a value: a float, kept as a double.
+        tree.appendChild (juce::ValueTree (kParamTag, { { kIdProperty, id }, { kValueProperty, static_cast<double> (value) } }), nullptr);
+    }
+
+    parameters.replaceState (tree);
+    return true;
 }

@@ -22,6 +22,19 @@ struct ToneEQ
         deEss.setPeaking (7000.0, -6.0 * std::max ((t - 0.3) / 0.7, 0.0), 3.0, sampleRate);
     }
 
+    // Clears the four bands' histories, which prepareToPlay keeps.
+    void reset() noexcept
+    {
+        for (auto* band : { &lowMid, &presence, &air, &deEss })
+            band->clearState();
+    }
+
+    bool stateIsFinite() const noexcept
+    {
+        return lowMid.historiesAreFinite() && presence.historiesAreFinite() && air.historiesAreFinite()
+            && deEss.historiesAreFinite();
+    }
+
     void process (float* left, float* right, int numSamples) noexcept
     {
         if (numSamples < 1)

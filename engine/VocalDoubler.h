@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/Finite.h"
+
 #include <algorithm>
 #include <cmath>
 #include <vector>
@@ -24,13 +26,25 @@ struct VocalDoubler
     {
         sampleRate = newSampleRate;
         size = static_cast<int> (0.12 * newSampleRate);
-        bufL.assign (static_cast<size_t> (size), 0.0f);
-        bufR.assign (static_cast<size_t> (size), 0.0f);
+        bufL.resize (static_cast<size_t> (size));
+        bufR.resize (static_cast<size_t> (size));
+        reset();
+    }
+
+    // Silent lines, the voices half a cycle apart, as after prepare; allocates nothing.
+    void reset() noexcept
+    {
+        std::fill (bufL.begin(), bufL.end(), 0.0f);
+        std::fill (bufR.begin(), bufR.end(), 0.0f);
         writePos = 0;
         lfoPhase[0] = 0.0f;
         lfoPhase[1] = 3.1415927f;
         lowState[0] = lowState[1] = 0.0f;
     }
+
+    // The lines are not looked at: they hold only the stage's own input, which reaches the
+    // output in the same sample.
+    bool stateIsFinite() const noexcept { return allFinite ({ lfoPhase[0], lfoPhase[1], lowState[0], lowState[1] }); }
 
     void process (float* left, float* right, int numSamples) noexcept
     {

@@ -17,13 +17,14 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
     PresetManager manager (processor.apvts, "Brackenvox");
     FactoryPresets::registerAll (manager);
 
-    if (manager.importPreset (file))
+    if (const auto imported = manager.importPreset (file))
     {
+        FuzzEnvironment::expect (imported.saved.wasOk(), "the user preset file did not take the import: " + imported.saved.getErrorMessage());
         FuzzEnvironment::expect (manager.userPresets.size() == 1, "an import added more than one preset");
         manager.loadPreset (manager.currentIndex);
         FuzzEnvironment::expectFiniteAndInRange (processor.apvts);
 
-        const auto written = OutsideXml::parseFile (manager.userFile());
+        const auto written = OutsideXml::parseFile (manager.userFile(), OutsideXml::kMaxDocumentBytes);
         FuzzEnvironment::expect (written != nullptr && written->getNumChildElements() == 1, "the user preset file does not hold the import");
     }
     else

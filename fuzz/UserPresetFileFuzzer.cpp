@@ -26,10 +26,11 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
         FuzzEnvironment::expectFiniteAndInRange (processor.apvts);
     }
 
-    manager.saveAsNew ("Saved by the fuzzer");
+    const auto saved = manager.saveAsNew ("Saved by the fuzzer");
     manager.dispatchPendingMessages();
+    FuzzEnvironment::expect (saved.wasOk(), "the save failed: " + saved.getErrorMessage());
 
-    const auto written = OutsideXml::parseFile (file);
+    const auto written = OutsideXml::parseFile (file, OutsideXml::kMaxDocumentBytes);
     FuzzEnvironment::expect (written != nullptr && written->getTagName() == "UserPresets", "the saved file does not parse");
 
     std::vector<PresetManager::UserPreset> onDisk;

@@ -2,27 +2,18 @@
 
 #include "engine/OutsideXml.h"
 #include "engine/StateRestore.h"
+#include "engine/XmlSafeText.h"
 #include "presets/ParameterStateHost.h"
 
 #include <algorithm>
 #include <optional>
 
-#if ! JUCE_WINDOWS
- #include <sys/stat.h>
- #include <unistd.h>
-#endif
-
 namespace
 {
 constexpr int kFileBufferSize = 16384;
 
-// Another instance holds the user preset file for as long as it reads and writes it, which
-// takes milliseconds. A lock held longer than this belongs to a host that has stopped; the
-// change then goes ahead without it. A host that ended lets go of the lock with its process.
-constexpr double kLockWaitMs = 5000.0;
-
-// A preset file that is a link to a link to... is followed this far, then taken as it is.
-constexpr int kMaxLinkHops = 40;
+// An exchange file holds one preset (about 2 KB): a larger one is not one the plug-in wrote.
+constexpr size_t kMaxExchangeFileBytes = 1024 * 1024;
 
 const juce::Identifier kUserPresetsTag { "UserPresets" };
 const juce::Identifier kPresetTag { "Preset" };
@@ -93,184 +84,20 @@ bool sameList (const std::vector<PresetManager::UserPreset>& a, const std::vecto
     return std::equal (a.begin(), a.end(), b.begin(), b.end(), samePreset);
 }
 
-// The lock that every instance and process takes while it reads or writes one user preset
-// file, named after the file (the account's own path to it), so that the instances of one
-// account share it and nothing else waits for it.
-juce::String userFileLockName (const juce::String& pluginName, const juce::File& file)
+// The text of a user preset file holding `list`.
+juce::MemoryBlock documentOf (const std::vector<PresetManager::UserPreset>& list)
 {
-    return pluginName + "-presets-" + juce::String::toHexString (file.getFullPathName().hashCode64());
-}
-
-// The lock on the user preset file, held while this object lives. Whoever waits for
-// it holds a second lock, the turn, meanwhile: a process that has just let go of the file must
-// take the turn before it can wait for the file again, so a waiting process is never shut out by
-// one that saves again and again; they take turns. Each is tried every millisecond (the
-// framework's own wait tries every 10 ms), both together for at most kLockWaitMs.
-class ScopedUserFileLock
-{
-public:
-    ScopedUserFileLock (const juce::String& pluginName, const juce::File& userFile)
-        : turn (userFileLockName (pluginName, userFile) + "-turn"), file (userFileLockName (pluginName, userFile))
+    juce::XmlElement document (kUserPresetsTag);
+    for (const auto& preset : list)
     {
-        const auto deadline = juce::Time::getMillisecondCounterHiRes() + kLockWaitMs;
-        enterBefore (turn, deadline);
-        enterBefore (file, deadline);
-        turn.exit();
+        auto* child = document.createNewChildElement (kPresetTag);
+        child->setAttribute (kNameAttribute, preset.name);
+        child->setAttribute (kStateAttribute, preset.state);
     }
 
-    ~ScopedUserFileLock() { file.exit(); }
-
-    ScopedUserFileLock (const ScopedUserFileLock&) = delete;
-    ScopedUserFileLock& operator= (const ScopedUserFileLock&) = delete;
-
-private:
-    static void enterBefore (juce::InterProcessLock& lock, double deadline)
-    {
-        while (! lock.enter (0) && juce::Time::getMillisecondCounterHiRes() < deadline)
-            juce::Thread::sleep (1);
-    }
-
-    juce::InterProcessLock turn, file;
-};
-
-// The file a preset file that is a symbolic link points to, through any chain of links. The
-// presets are written there, so the link stays a link.
-juce::File linkTarget (juce::File file)
-{
-    for (int hop = 0; hop < kMaxLinkHops && file.isSymbolicLink(); ++hop)
-        file = file.getLinkedTarget();
-    return file;
-}
-
-// The whole file, or nothing when there is no file. A file that cannot be read gives no bytes.
-std::optional<juce::MemoryBlock> readWhole (const juce::File& file)
-{
-    if (! file.existsAsFile())
-        return std::nullopt;
-
-    juce::MemoryBlock content;
-    file.loadFileAsData (content);
-    return content;
-}
-
-// Tells one content of the file from another: its size and a 64-bit FNV-1a hash of its bytes.
-// Empty when there is no file.
-juce::String fingerprintOf (const std::optional<juce::MemoryBlock>& content)
-{
-    if (! content.has_value())
-        return {};
-
-    juce::uint64 hash = 14695981039346656037ull;
-    for (size_t i = 0; i < content->getSize(); ++i)
-    {
-        hash ^= static_cast<juce::uint8> (content->begin()[i]);
-        hash *= 1099511628211ull;
-    }
-    return juce::String (static_cast<juce::int64> (content->getSize())) + ":" + juce::String::toHexString (static_cast<juce::int64> (hash));
-}
-
-// Whether a file or folder may be written: the account has the right, and its permissions
-// grant someone write access at all. A file or folder that nobody may write is left alone by
-// a host that runs with administrator rights too, although the system would let it write.
-bool mayWrite (const juce::File& file)
-{
-    if (! file.hasWriteAccess())
-        return false;
-
-   #if ! JUCE_WINDOWS
-    struct stat info;
-    if (stat (file.getFullPathName().toRawUTF8(), &info) == 0 && (info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0)
-        return false;
-   #endif
-
-    return true;
-}
-
-// The new file gets the permissions of the one it replaces (a private 0600 file stays private),
-// and its owner and group where the account may give them (a host run with administrator
-// rights does not take the user's file away from the user).
-void copyOwnerAndPermissions (const juce::File& from, const juce::File& to)
-{
-   #if ! JUCE_WINDOWS
-    struct stat info;
-    if (stat (from.getFullPathName().toRawUTF8(), &info) != 0)
-        return;
-
-    const auto path = to.getFullPathName();
-    juce::ignoreUnused (chown (path.toRawUTF8(), info.st_uid, info.st_gid));
-    chmod (path.toRawUTF8(), info.st_mode & 07777);
-   #else
-    juce::ignoreUnused (from, to);
-   #endif
-}
-
-// Writes a whole new file beside the old one, then moves it over the old one in one step, so
-// a reader never sees the presets truncated.
-bool replaceWhole (const juce::File& file, const juce::MemoryBlock& content)
-{
-    const juce::TemporaryFile temporary (file);
-    {
-        juce::FileOutputStream stream (temporary.getFile(), kFileBufferSize);
-        if (! stream.openedOk())
-            return false;
-
-        // Before any preset is in it.
-        if (file.existsAsFile())
-            copyOwnerAndPermissions (file, temporary.getFile());
-
-        stream.write (content.getData(), content.getSize());
-        stream.flush();
-        if (stream.getStatus().failed())
-            return false;
-    }
-
-    return temporary.overwriteTargetFileWithTemporary();
-}
-
-bool overwrite (const juce::File& file, const juce::MemoryBlock& content)
-{
-    juce::FileOutputStream stream (file, kFileBufferSize);
-    if (! stream.openedOk())
-        return false;
-
-    stream.setPosition (0);
-    stream.truncate();
-    stream.write (content.getData(), content.getSize());
-    stream.flush();
-    return ! stream.getStatus().failed();
-}
-
-// Writes the user preset file, which held `previous` (nothing: there was none). Returns
-// whether the new content is on disk.
-bool writeUserFile (const juce::File& file, const juce::MemoryBlock& content,
-                    const std::optional<juce::MemoryBlock>& previous, bool previousUnreadable)
-{
-    // A read-only file stays as it is.
-    if (file.existsAsFile() && ! mayWrite (file))
-        return false;
-
-    // A file that could not be read keeps its content in a copy beside it before it is replaced.
-    if (previous.has_value() && previousUnreadable)
-    {
-        const auto backup = file.getSiblingFile (file.getFileName() + ".bak");
-        const auto copy = backup.exists() ? backup.getNonexistentSibling (false) : backup;
-        if (! file.copyFileTo (copy))
-            return false;
-    }
-
-    if (mayWrite (file.getParentDirectory()) && replaceWhole (file, content))
-        return true;
-
-    // A folder that takes no new files, holding a file that may be written: the file is
-    // rewritten where it is. Should that fail half-way, what it held goes back.
-    if (! previous.has_value() || ! file.existsAsFile())
-        return false;
-
-    if (overwrite (file, content))
-        return true;
-
-    overwrite (file, *previous);
-    return false;
+    juce::MemoryOutputStream text;
+    document.writeTo (text, juce::XmlElement::TextFormat());
+    return text.getMemoryBlock();
 }
 
 // The layout of another parameter state: the same parameters with the same ranges and choices.
@@ -307,7 +134,7 @@ juce::AudioProcessorValueTreeState::ParameterLayout mirrorLayout (juce::AudioPro
 } // namespace
 
 PresetManager::PresetManager (juce::AudioProcessorValueTreeState& state, const juce::String& name)
-    : apvts (state), pluginName (name)
+    : apvts (state), pluginName (name), storage (userFile())
 {
     apvts.state.addListener (this);
     loadUserFile();
@@ -338,21 +165,10 @@ juce::String PresetManager::captureStateXml (juce::AudioProcessorValueTreeState&
 
 bool PresetManager::applyStateXml (juce::AudioProcessorValueTreeState& state, const juce::String& stateXml)
 {
-    const auto xml = OutsideXml::parse (stateXml);
-    if (xml == nullptr)
-        return false;
-
     // Another document (an exported preset, the user preset file, another product's state)
-    // would change the state's type, and the processor would then refuse its own saved state.
-    if (xml->getTagName() != state.state.getType().toString())
-        return false;
-
-    const auto tree = juce::ValueTree::fromXml (*xml);
-    if (! tree.isValid())
-        return false;
-
-    StateRestore::replaceState (state, tree);
-    return true;
+    // applies nothing.
+    const auto xml = OutsideXml::parse (stateXml);
+    return xml != nullptr && StateRestore::restore (state, *xml);
 }
 
 juce::String PresetManager::captureXml() const
@@ -422,58 +238,69 @@ void PresetManager::restoreFromState()
     sendChangeMessage();
 }
 
-void PresetManager::saveCurrentPreset()
+juce::Result PresetManager::saveCurrentPreset()
 {
     const auto numFactory = static_cast<int> (factoryPresets.size());
 
     if (isFactoryPreset (currentIndex))
-    {
-        saveAsNew (presetName (currentIndex) + " (User)");
-    }
-    else if (currentIndex >= numFactory && currentIndex < totalPresets())
-    {
-        // The preset this instance shows gets the live state, wherever it is in the file now;
-        // when another instance has changed or deleted it, it is saved as a new preset.
-        auto change = changeOfUserPreset (ListChange::Kind::replace, currentIndex);
-        change.newState = captureXml();
-        currentIndex = numFactory + commitChange (std::move (change));
-        modified = false;
-        sendChangeMessage();
-    }
-}
+        return saveAsNew (presetName (currentIndex) + " (User)");
 
-void PresetManager::appendUserPreset (const juce::String& name, const juce::String& state, bool numberUntilUnique)
-{
-    ListChange change;
-    change.preset = { name, state };
-    change.numberUntilUnique = numberUntilUnique;
-    currentIndex = static_cast<int> (factoryPresets.size()) + commitChange (std::move (change));
+    if (currentIndex < numFactory || currentIndex >= totalPresets())
+        return juce::Result::ok();
+
+    // The preset this instance shows gets the live state, wherever it is in the file now;
+    // when another instance has changed or deleted it, it is saved as a new preset.
+    auto change = changeOfUserPreset (ListChange::Kind::replace, currentIndex);
+    change.newState = captureXml();
+    int position = -1;
+    const auto saved = commitChange (std::move (change), position);
+    currentIndex = numFactory + position;
     modified = false;
     sendChangeMessage();
+    return saved;
 }
 
-void PresetManager::saveAsNew (const juce::String& name)
+juce::Result PresetManager::appendUserPreset (const juce::String& name, const juce::String& state, bool numberUntilUnique)
 {
-    appendUserPreset (name, captureXml(), false);
+    // A name holds only what the preset files can carry, so it always reads back.
+    const auto cleanName = XmlSafeText::clean (name);
+    if (cleanName.isEmpty())
+        return juce::Result::ok(); // nothing to save
+
+    ListChange change;
+    change.preset = { cleanName, state };
+    change.numberUntilUnique = numberUntilUnique;
+    int position = -1;
+    const auto saved = commitChange (std::move (change), position);
+    currentIndex = static_cast<int> (factoryPresets.size()) + position;
+    modified = false;
+    sendChangeMessage();
+    return saved;
 }
 
-void PresetManager::copyToUser (int index, const juce::String& name)
+juce::Result PresetManager::saveAsNew (const juce::String& name)
+{
+    return appendUserPreset (name, captureXml(), false);
+}
+
+juce::Result PresetManager::copyToUser (int index, const juce::String& name)
 {
     // The stored preset is applied first, so the copy holds its values, not the live ones.
     applyWhileLoading (index);
-    appendUserPreset (name, captureXml(), false);
+    return appendUserPreset (name, captureXml(), false);
 }
 
-void PresetManager::deletePreset (int index)
+juce::Result PresetManager::deletePreset (int index)
 {
     const auto numFactory = static_cast<int> (factoryPresets.size());
     if (index < numFactory || index >= totalPresets())
-        return;
+        return juce::Result::ok();
 
     const auto deletingCurrent = index == currentIndex;
     const auto noneWasCurrent = currentIndex < 0;
     const auto wasModified = modified;
-    const auto position = commitChange (changeOfUserPreset (ListChange::Kind::remove, index));
+    int position = -1;
+    const auto saved = commitChange (changeOfUserPreset (ListChange::Kind::remove, index), position);
 
     // Deleting the current preset: the index keeps its number, so it names the preset that
     // moved into the deleted one's place, or the one before it when the deleted one was last.
@@ -489,6 +316,7 @@ void PresetManager::deletePreset (int index)
     }
 
     sendChangeMessage();
+    return saved;
 }
 
 juce::String PresetManager::presetName (int index) const
@@ -531,31 +359,20 @@ juce::File PresetManager::userFile() const
 
 void PresetManager::loadUserFile()
 {
-    const auto file = linkTarget (userFile());
-    const ScopedUserFileLock lock (pluginName, file);
-
-    const auto content = readWhole (file);
-    userFileFingerprint = fingerprintOf (content);
-    if (content.has_value())
-        userPresets = parseUserPresets (*content).value_or (std::vector<UserPreset>());
+    const auto snapshot = storage.read();
+    if (snapshot.content.has_value())
+        userPresets = parseUserPresets (*snapshot.content).value_or (std::vector<UserPreset>());
 }
 
 void PresetManager::refreshFromFile()
 {
+    const auto snapshot = storage.read();
+    if (! snapshot.changed)
+        return;
+
     std::vector<UserPreset> list;
-    {
-        const auto file = linkTarget (userFile());
-        const ScopedUserFileLock lock (pluginName, file);
-
-        const auto content = readWhole (file);
-        const auto fingerprint = fingerprintOf (content);
-        if (fingerprint == userFileFingerprint)
-            return;
-
-        userFileFingerprint = fingerprint;
-        if (content.has_value())
-            list = parseUserPresets (*content).value_or (std::vector<UserPreset>());
-    }
+    if (snapshot.content.has_value())
+        list = parseUserPresets (*snapshot.content).value_or (std::vector<UserPreset>());
 
     // What this instance changed and could not write yet stays in its list.
     for (auto& change : unsavedChanges)
@@ -665,61 +482,38 @@ int PresetManager::applyChange (std::vector<UserPreset>& list, ListChange& chang
 
 // Makes one change to the user preset file as it is now, under the lock that every instance
 // takes: reads the file, applies the changes not written yet and this one, writes the result,
-// and shows it. Returns the position of the changed preset in the list shown (-1: a preset
-// to remove was not there).
-int PresetManager::commitChange (ListChange change)
+// and shows it. `position` is where the changed preset is in the list shown (-1: a preset to
+// remove was not there).
+juce::Result PresetManager::commitChange (ListChange change, int& position)
 {
     std::vector<UserPreset> list;
-    int position = -1;
+    ListChange made;
+
+    // Made again from scratch when the file must be read again.
+    const auto saved = storage.rewrite ([&] (const std::optional<juce::MemoryBlock>& current)
     {
-        const auto link = userFile();
-        link.getParentDirectory().createDirectory();
-
-        const auto file = linkTarget (link);
-        const ScopedUserFileLock lock (pluginName, file);
-
-        const auto previous = readWhole (file);
-        const auto stored = previous.has_value() ? parseUserPresets (*previous) : std::vector<UserPreset>();
+        const auto stored = current.has_value() ? parseUserPresets (*current) : std::vector<UserPreset>();
         list = stored.value_or (std::vector<UserPreset>());
 
         for (auto& unsaved : unsavedChanges)
             applyChange (list, unsaved);
-        position = applyChange (list, change);
-        unsavedChanges.push_back (change);
+        made = change;
+        position = applyChange (list, made);
 
-        if (stored.has_value() && sameList (list, *stored))
-        {
-            // The file holds this list already: nothing to write.
-            unsavedChanges.clear();
-            userFileFingerprint = fingerprintOf (previous);
-        }
-        else
-        {
-            juce::XmlElement document (kUserPresetsTag);
-            for (const auto& preset : list)
-            {
-                auto* child = document.createNewChildElement (kPresetTag);
-                child->setAttribute (kNameAttribute, preset.name);
-                child->setAttribute (kStateAttribute, preset.state);
-            }
+        UserPresetFile::Rewrite rewrite;
+        rewrite.keepOldCopy = ! stored.has_value();
+        if (! stored.has_value() || ! sameList (list, *stored))
+            rewrite.content = documentOf (list);
+        return rewrite;
+    });
 
-            juce::MemoryOutputStream text;
-            document.writeTo (text, juce::XmlElement::TextFormat());
-
-            if (writeUserFile (file, text.getMemoryBlock(), previous, ! stored.has_value()))
-            {
-                unsavedChanges.clear();
-                userFileFingerprint = fingerprintOf (text.getMemoryBlock());
-            }
-            else
-            {
-                userFileFingerprint = fingerprintOf (previous);
-            }
-        }
-    }
+    if (saved.wasOk())
+        unsavedChanges.clear();
+    else
+        unsavedChanges.push_back (made);
 
     showUserList (std::move (list));
-    return position;
+    return saved;
 }
 
 //==============================================================================
@@ -751,17 +545,16 @@ bool PresetManager::exportPreset (int index, const juce::File& file)
     return writeDocument (document, file);
 }
 
-bool PresetManager::importPreset (const juce::File& file)
+PresetManager::ImportResult PresetManager::importPreset (const juce::File& file)
 {
-    const auto xml = OutsideXml::parseFile (file);
+    const auto xml = OutsideXml::parseFile (file, kMaxExchangeFileBytes);
     if (xml == nullptr || xml->getTagName() != kExportTag.toString())
-        return false;
+        return {};
 
-    const auto baseName = xml->getStringAttribute (kNameAttribute);
+    const auto baseName = XmlSafeText::clean (xml->getStringAttribute (kNameAttribute));
     const auto text = xml->getStringAttribute (kStateAttribute);
     if (baseName.isEmpty() || text.isEmpty())
-        return false;
+        return {};
 
-    appendUserPreset (baseName, text, true);
-    return true;
+    return { true, appendUserPreset (baseName, text, true) };
 }

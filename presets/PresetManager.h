@@ -1,5 +1,7 @@
 #pragma once
 
+#include "presets/UserPresetFile.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <functional>
@@ -13,10 +15,12 @@
 // presets (in list order); -1 means no preset is current.
 //
 // The user presets live in one file that every instance of the plug-in on the account shares,
-// in one host or several. Each change (save, save as, copy, delete, import) is made to the file
-// as it is at that moment, under a lock that all instances take: the file is read, this one
-// change is applied to it, and the result replaces it whole. A preset to save over or delete is
-// found there by its name and stored state, not by its place in the list.
+// in one host or several (UserPresetFile). Each change (save, save as, copy, delete, import) is
+// made to the file as it is at that moment, under a lock that all instances take: the file is
+// read, the changes this instance could not write yet and this one are applied to it, and the
+// result replaces it whole. A preset to save over or delete is found there by its name and
+// stored state, not by its place in the list. Each change says whether the file took it; one it
+// did not take stays in the list shown and is written with the next change that succeeds.
 class PresetManager : public juce::ChangeBroadcaster,
                       public juce::ValueTree::Listener
 {
@@ -45,20 +49,33 @@ public:
 
     void loadPreset (int index);
     void restoreFromState();
-    void saveCurrentPreset();
-    void saveAsNew (const juce::String& name);
-    void copyToUser (int index, const juce::String& name);
-    void deletePreset (int index);
+
+    // Each fails, with one sentence naming the user preset file and the reason, when the file could
+    // not be written; the change is made all the same and stays to be written. A call that changes
+    // nothing succeeds.
+    juce::Result saveCurrentPreset();
+    juce::Result saveAsNew (const juce::String& name);
+    juce::Result copyToUser (int index, const juce::String& name);
+    juce::Result deletePreset (int index);
 
     juce::String captureXml() const;
     juce::String presetName (int index) const;
     juce::String currentPresetName() const;
     bool isFactoryPreset (int index) const;
 
-    // Single-preset exchange files (".vlpreset"). Export returns whether the file was written;
-    // import returns whether a preset was added.
+    // What an import did: whether a preset was added (what it converts to), and whether the user
+    // preset file took it.
+    struct ImportResult
+    {
+        bool added = false;
+        juce::Result saved = juce::Result::ok();
+
+        explicit operator bool() const noexcept { return added; }
+    };
+
+    // Single-preset exchange files (".vlpreset"). Export returns whether the file was written.
     bool exportPreset (int index, const juce::File& file);
-    bool importPreset (const juce::File& file);
+    ImportResult importPreset (const juce::File& file);
 
     // Where the user presets live: <user application data>/VelloranAudio/<pluginName>-presets.xml
     // Every instance of the plug-in on the account shares this one file.
@@ -107,11 +124,11 @@ private:
     void applyPreset (int index);
     void applyWhileLoading (int index);
     juce::String factoryStateXml (int index) const;
-    void appendUserPreset (const juce::String& name, const juce::String& state, bool numberUntilUnique);
+    juce::Result appendUserPreset (const juce::String& name, const juce::String& state, bool numberUntilUnique);
     int totalPresets() const noexcept;
 
     void loadUserFile();
-    int commitChange (ListChange change);
+    juce::Result commitChange (ListChange change, int& position);
     int applyChange (std::vector<UserPreset>& list, ListChange& change) const;
     ListChange changeOfUserPreset (ListChange::Kind kind, int index) const;
     void showUserList (std::vector<UserPreset> list);
@@ -126,13 +143,11 @@ private:
 
     bool loading = false;
 
-    // Changes that could not be written yet (a read-only file, a folder that cannot be made).
-    // They stay in the list shown and are written again with the next change.
+    // Changes that could not be written yet (a full disk, a read-only file, a folder that cannot
+    // be made). They stay in the list shown and are written again with the next change.
     std::vector<ListChange> unsavedChanges;
 
-    // What the user preset file held when this instance last read or wrote it; empty when
-    // there was no file.
-    juce::String userFileFingerprint;
+    UserPresetFile storage;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PresetManager)
 };

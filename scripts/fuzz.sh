@@ -9,7 +9,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 seconds="${1:-60}"
-targets=(StateBlobFuzzer UserPresetFileFuzzer ExchangeFileFuzzer)
+targets=(OutsideXmlFuzzer StateBlobFuzzer UserPresetFileFuzzer ExchangeFileFuzzer)
 dir=build/fuzz
 
 bash scripts/setup-deps.sh
@@ -23,7 +23,9 @@ pids=()
 for target in "${targets[@]}"; do
     # New inputs go to the first folder; the seeds and reproducers in the repo stay as they are.
     mkdir -p "$dir/corpus/$target"
-    "$dir/$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=4096 -max_len=65536 \
+    # -malloc_limit_mb: an input of 64 KiB never makes the plug-in allocate 64 MB at once (a size
+    # that an input states, such as a count of binary data, is never allocated).
+    "$dir/$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=4096 -malloc_limit_mb=64 -max_len=65536 \
         -detect_leaks=0 -dict=fuzz/xml.dict -print_final_stats=1 \
         -artifact_prefix="$dir/findings/$target-" \
         "$dir/corpus/$target" "fuzz/corpus/$target" > "$dir/$target.log" 2>&1 &

@@ -8,3 +8,7 @@ packages=(cmake g++ make pkg-config juce-modules-source libgtest-dev libbenchmar
           libxtst6 clang libclang-rt-14-dev)
 
 bash "$(dirname "$0")/install-packages.sh" "${packages[@]}"
+
+# The XML parser that reads every outside document, linked into the plug-in: always the
+# archive's newest (security-fixed) version.
+bash "$(dirname "$0")/install-packages.sh" --newest libexpat1-dev

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what the Windows cross build needs on Debian 12 (run as root): the MinGW-w64
-# compilers, zlib for MinGW and Wine from Debian's packages, and static MinGW builds of libpng
-# and libjpeg-turbo made from Debian's source packages (Debian ships no MinGW builds of them).
+# compilers, zlib for MinGW and Wine from Debian's packages, and static MinGW builds of libpng,
+# libjpeg-turbo and Expat made from Debian's source packages (Debian ships no MinGW builds of
+# them).
 # The sources come through a private apt configuration with a deb-src entry: the machine's own
 # apt sources stay as they are. The libraries are installed into a prefix outside the clone,
 # named after the package versions, so later runs on the same machine reuse them.
@@ -59,12 +60,13 @@ fetch_source() {
     return 1
 }
 
-recipe=1 # raise when the way the libraries are built changes
+recipe=3 # raise when the way the libraries are built changes
 compiler=$(dpkg-query -W -f='${Version}' gcc-mingw-w64-x86-64-posix-runtime 2>/dev/null \
            || x86_64-w64-mingw32-gcc-posix -dumpfullversion)
 png_version=$(versions_of libpng1.6 | head -1)
 jpeg_version=$(versions_of libjpeg-turbo | head -1)
-key=$(printf '%s\n' "$recipe" "$compiler" "$png_version" "$jpeg_version" | sha256sum | cut -c1-16)
+expat_version=$(versions_of expat | head -1)
+key=$(printf '%s\n' "$recipe" "$compiler" "$png_version" "$jpeg_version" "$expat_version" | sha256sum | cut -c1-16)
 
 # A finished prefix for the newest versions, or one from a fallback version, is reused.
 for done_marker in "$cache"/mingw-deps/*/.complete; do
@@ -86,7 +88,8 @@ start=$(date +%s)
 
 png_fetched=$(fetch_source libpng1.6 "$work/png")
 jpeg_fetched=$(fetch_source libjpeg-turbo "$work/jpeg")
-echo "Building for MinGW: libpng1.6 $png_fetched, libjpeg-turbo $jpeg_fetched"
+expat_fetched=$(fetch_source expat "$work/expat")
+echo "Building for MinGW: libpng1.6 $png_fetched, libjpeg-turbo $jpeg_fetched, expat $expat_fetched"
 
 # libjpeg-turbo: the static library only, without SIMD (no assembler needed), TurboJPEG or tools.
 jpeg_src=$(find "$work/jpeg" -mindepth 1 -maxdepth 1 -type d)
@@ -107,7 +110,19 @@ cmake -S "$png_src" -B "$work/png-build" -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DC
 cmake --build "$work/png-build" --parallel "$jobs" >/dev/null
 cmake --install "$work/png-build" >/dev/null
 
-printf 'key=%s\nlibpng1.6=%s\nlibjpeg-turbo=%s\ncompiler=%s\n' "$key" "$png_fetched" "$jpeg_fetched" "$compiler" \
-    >"$prefix/.complete"
+# Expat (Debian's patches applied by the source package): the static library and its two public
+# headers only, no tools, tests or documentation. Without DTD support: the plug-in refuses every
+# DTD where it starts, and Debian's security patches test XML_DTD as 1, which only its own
+# autotools build defines it to.
+expat_src=$(find "$work/expat" -mindepth 1 -maxdepth 1 -type d)/expat
+cmake -S "$expat_src" -B "$work/expat-build" -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_BUILD_TYPE=Release \
+    -DCMAKE_INSTALL_PREFIX="$prefix" -DEXPAT_SHARED_LIBS=OFF -DEXPAT_BUILD_TOOLS=OFF -DEXPAT_BUILD_EXAMPLES=OFF \
+    -DEXPAT_BUILD_TESTS=OFF -DEXPAT_BUILD_DOCS=OFF -DEXPAT_BUILD_PKGCONFIG=OFF -DEXPAT_DTD=OFF >/dev/null
+cmake --build "$work/expat-build" --parallel "$jobs" >/dev/null
+install -m 644 "$work/expat-build/libexpat.a" "$prefix/lib/libexpat.a"
+install -m 644 "$expat_src/lib/expat.h" "$expat_src/lib/expat_external.h" "$prefix/include/"
+
+printf 'key=%s\nlibpng1.6=%s\nlibjpeg-turbo=%s\nexpat=%s\ncompiler=%s\n' "$key" "$png_fetched" "$jpeg_fetched" \
+    "$expat_fetched" "$compiler" >"$prefix/.complete"
 echo "MinGW libraries: $prefix (built in $(($(date +%s) - start)) s)"
 echo "$prefix" >&3

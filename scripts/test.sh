@@ -46,7 +46,8 @@ fi
 
 if [ $sanitized = 1 ]; then
     echo "== Test suite under AddressSanitizer and UndefinedBehaviorSanitizer =="
-    export ASAN_OPTIONS="detect_leaks=0:abort_on_error=1"
+    # An allocation above 512 MB is a fault: no input may make the plug-in allocate what it claims.
+    export ASAN_OPTIONS="detect_leaks=0:abort_on_error=1:max_allocation_size_mb=512"
     export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
     run_suite build/test-sanitized -DBRACKENVOX_SANITIZE=ON -DBRACKENVOX_BUILD_BENCH=OFF
 

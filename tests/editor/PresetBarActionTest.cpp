@@ -352,11 +352,16 @@ TEST_F (PresetBarTest, PromptNamesAreTrimmedAndBlankOrCancelledNamesDoNothing)
         juce::String saved; // empty: nothing is added
     };
 
+    // A name keeps only what the preset files can carry, then loses its blanks at either end.
+    const auto c0 = [] (int c) { return juce::String::charToString (static_cast<juce::juce_wchar> (c)); };
     const Case cases[] = {
         { "  Lead Vox \t", "OK", "Lead Vox" },
         { "    ", "OK", {} },
         { "", "OK", {} },
         { "Never Saved", "Cancel", {} },
+        { c0 (1) + " Lead" + c0 (0x1f) + " Vox " + c0 (0xfffe), "OK", "Lead Vox" },
+        { juce::String (juce::CharPointer_UTF8 ("Half\xED\xA0\x80Moon")), "OK", "Half" + c0 (0xfffd) + "Moon" },
+        { c0 (1) + c0 (2), "OK", {} },
     };
 
     for (const auto& c : cases)
@@ -379,6 +384,26 @@ TEST_F (PresetBarTest, PromptNamesAreTrimmedAndBlankOrCancelledNamesDoNothing)
         }
     }
     EXPECT_FALSE (userFileHolds ("Never Saved"));
+}
+
+TEST_F (PresetBarTest, ANamePastedIntoThePromptIsCleanedOfWhatThePresetFilesCannotCarry)
+{
+    juce::SystemClipboard::copyTextToClipboard ("Bell" + juce::String::charToString (1) + "Tone");
+
+    bar->handleZoneClick (PresetBar::SaveAs);
+    auto* window = openAlert (*bar);
+    ASSERT_NE (window, nullptr);
+    auto* field = window->getTextEditor ("name");
+    ASSERT_NE (field, nullptr);
+    field->selectAll();
+    field->paste();
+    ASSERT_EQ (field->getText(), "Bell" + juce::String::charToString (1) + "Tone") << "the paste did not arrive";
+    pressKey (*window, juce::KeyPress (juce::KeyPress::returnKey));
+    ASSERT_TRUE (pumpUntil (noDialogOpen));
+
+    ASSERT_FALSE (manager->userPresets.empty());
+    EXPECT_EQ (manager->userPresets.back().name, "BellTone");
+    EXPECT_TRUE (userFileHolds ("BellTone"));
 }
 
 TEST_F (PresetBarTest, CopyStoresTheStoredPresetUnderTheNewNameAndResetsTheLiveValues)

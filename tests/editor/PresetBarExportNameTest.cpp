@@ -54,6 +54,12 @@ TEST (PresetBarExportName, KeepsTheNameWithin255BytesAndAwayFromWindowsDeviceNam
         { "longer than a device name", "CONSOLE", "CONSOLE.vlpreset" },
         { "a port number past 9", "COM10", "COM10.vlpreset" },
         { "a device name inside the name", "My CON", "My CON.vlpreset" },
+        { "CONIN$", "CONIN$", "CONIN$_.vlpreset" },
+        { "conout$ with an extension", "conout$.txt", "conout$_.txt.vlpreset" },
+
+        // Asked of the name as it is finally cut and trimmed.
+        { "a device name that blanks cut off", "CON" + times (" ", 243) + "x", "CON_.vlpreset" },
+        { "a device name whose extension is cut", "LPT1." + times ("y", 300), "LPT1_." + times ("y", 240) + ".vlpreset" },
     };
 
     const auto folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("exports");

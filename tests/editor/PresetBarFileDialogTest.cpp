@@ -1,7 +1,13 @@
-// IMPORT and EXPORT through the framework's own file dialog, their failure boxes, and dialogs
-// that are still open when the plug-in window closes.
+// IMPORT and EXPORT through the framework's own file dialog, their failure boxes (and the box of
+// a change the user preset file did not take), and dialogs that are still open when the plug-in
+// window closes.
 #include "PresetBarProbe.h"
+#include "support/ExchangeFile.h"
 #include "support/HostileDocuments.h"
+
+#if ! JUCE_WINDOWS
+ #include <unistd.h>
+#endif
 
 using namespace presetbar_test;
 
@@ -79,6 +85,14 @@ void cancelFileDialog (juce::FileChooserDialogBox& dialog)
     if (! defaultLook)
         return ::testing::AssertionFailure() << "the box does not use the framework's default look";
     return ::testing::AssertionSuccess();
+}
+
+// An exchange file in the documents folder, as EXPORT writes one.
+juce::File exchangeFileInDocuments (const juce::String& fileName, const juce::String& presetName, const juce::String& state)
+{
+    const auto file = documents().getChildFile (fileName);
+    EXPECT_TRUE (writeExchangeFile (file, presetName, state));
+    return file;
 }
 
 juce::String rootOf (const juce::File& file)
@@ -162,13 +176,7 @@ TEST_F (PresetBarFileDialogTest, ExportWritesTheVlpresetExtension)
 TEST_F (PresetBarFileDialogTest, ExportOfAnImportedNameStaysInTheDocumentsFolder)
 {
     // An imported preset named like a path.
-    const auto source = documents().getChildFile ("source.vlpreset");
-    juce::XmlElement xml ("VelloranPreset");
-    xml.setAttribute ("name", "../../escape/me");
-    xml.setAttribute ("product", "Brackenvox");
-    xml.setAttribute ("state", manager->captureXml());
-    ASSERT_TRUE (xml.writeTo (source));
-    ASSERT_TRUE (manager->importPreset (source));
+    ASSERT_TRUE (manager->importPreset (exchangeFileInDocuments ("source.vlpreset", "../../escape/me", manager->captureXml())));
 
     bar->handleZoneClick (PresetBar::Export);
     auto* dialog = openFileDialog();
@@ -249,16 +257,19 @@ TEST_F (PresetBarFileDialogTest, ImportOfAGoodFileMakesItCurrentWithoutChangingT
 
 TEST_F (PresetBarFileDialogTest, ImportOfAFileThatIsNotAPresetShowsTheFailureBox)
 {
-    // Plain text, and documents that could hang or crash the parser or make it read another file.
+    // Plain text, documents that could hang or crash the parser or make it read another file, a
+    // FIFO, a link to a device, a file larger than 1 MiB.
     const auto secret = documents().getChildFile ("secret.txt");
     ASSERT_TRUE (secret.replaceWithText ("SECRETWORD"));
-    auto files = hostileDocuments ("VelloranPreset", secret.getFullPathName().toStdString());
-    files.insert (files.begin(), { "plain text", "this is not a preset" });
+    auto texts = hostileDocuments ("VelloranPreset", secret.getFullPathName().toStdString());
+    texts.insert (texts.begin(), { "plain text", "this is not a preset" });
 
-    for (const auto& file : files)
+    const auto junk = documents().getChildFile ("junk.vlpreset");
+    for (const auto& file : hostileFiles (texts, "<VelloranPreset name=\"N\" state=\"S\"/>", 1024 * 1024))
     {
         SCOPED_TRACE (file.what);
-        ASSERT_TRUE (documents().getChildFile ("junk.vlpreset").replaceWithData (file.text.data(), file.text.size()));
+        junk.deleteFile();
+        ASSERT_TRUE (file.make (junk));
 
         bar->handleZoneClick (PresetBar::Import);
         auto* dialog = openFileDialog();
@@ -267,6 +278,105 @@ TEST_F (PresetBarFileDialogTest, ImportOfAFileThatIsNotAPresetShowsTheFailureBox
 
         EXPECT_TRUE (failureBoxShown ("Import Failed", "The file is not a valid Velloran preset."));
         EXPECT_TRUE (manager->userPresets.empty());
+    }
+    junk.deleteFile();
+}
+
+TEST_F (PresetBarFileDialogTest, AChangeTheUserPresetFileDidNotTakeShowsSaveFailedAndIsWrittenWithTheNextOne)
+{
+    struct Breakage
+    {
+        const char* what;
+        std::function<void()> breakIt; // leaves the user presets "Other" and "Mine" (current), in the file or still to be written
+        std::function<void()> mendIt;
+        juce::File written;             // the file the box names
+        juce::String reason;
+    };
+
+    std::vector<Breakage> breakages {
+        { "a read-only file",
+          [this]
+          {
+              manager->saveAsNew ("Other");
+              manager->saveAsNew ("Mine");
+              userPresetFile().setReadOnly (true);
+          },
+          [] { userPresetFile().setReadOnly (false); }, userPresetFile(), "the file is read-only" },
+    };
+   #if ! JUCE_WINDOWS
+    // Before, the new preset showed as saved and was gone once the host closed.
+    const auto unmounted = TestEnvironment::home().getChildFile ("unmounted/presets.xml");
+    breakages.push_back ({ "a link into a folder that does not exist",
+                           [this, unmounted]
+                           {
+                               userPresetFile().getParentDirectory().createDirectory();
+                               symlink (unmounted.getFullPathName().toRawUTF8(), userPresetFile().getFullPathName().toRawUTF8());
+                               manager->saveAsNew ("Other");
+                               manager->saveAsNew ("Mine");
+                           },
+                           [unmounted] { unmounted.getParentDirectory().createDirectory(); }, unmounted,
+                           "the folder it goes in does not exist" });
+   #endif
+
+    // Answers the prompt or confirmation the last press opened, and waits until it is gone.
+    const auto confirm = [this] (const juce::String& button)
+    {
+        ASSERT_TRUE (pumpUntil ([this] { return bar->getOpenDialog() != nullptr; }));
+        ASSERT_NE (openAlert (*bar), nullptr);
+        bar->getOpenDialog()->triggerButtonClick (button);
+        ASSERT_TRUE (pumpUntil ([this] { return bar->getOpenDialog() == nullptr; }));
+    };
+
+    struct Action
+    {
+        const char* what;
+        std::function<void()> press;
+        const char* fileHoldsLater; // once the file takes changes again and "Next" is saved
+    };
+
+    const Action actions[] = {
+        { "SAVE", [this] { setParam (processor->apvts, "gate", 0.77f); bar->handleZoneClick (PresetBar::Save); }, "Other, Mine, Next" },
+        { "SAVE AS", [&] { bar->handleZoneClick (PresetBar::SaveAs); confirm ("OK"); }, "Other, Mine, Mine, Next" },
+        { "COPY", [&] { bar->handleZoneClick (PresetBar::Copy); confirm ("OK"); }, "Other, Mine, Mine (Copy), Next" },
+        { "DELETE", [&] { bar->handleZoneClick (PresetBar::Delete); confirm ("Delete"); }, "Other, Next" },
+        { "IMPORT",
+          [this]
+          {
+              exchangeFileInDocuments ("imported.vlpreset", "Imported", manager->captureXml());
+              bar->handleZoneClick (PresetBar::Import);
+              auto* dialog = openFileDialog();
+              ASSERT_NE (dialog, nullptr);
+              chooseFile (*dialog, "imported.vlpreset");
+          },
+          "Other, Mine, Imported, Next" },
+    };
+
+    for (const auto& breakage : breakages)
+    {
+        for (const auto& action : actions)
+        {
+            const auto what = juce::String (action.what) + " with " + breakage.what;
+            closeWindow();
+            userPresetFile().setReadOnly (false);
+            userPresetFile().deleteFile();
+            breakage.written.getParentDirectory().deleteRecursively();
+            openWindow();
+            breakage.breakIt();
+
+            action.press();
+            EXPECT_TRUE (failureBoxShown ("Save Failed", "Could not write " + breakage.written.getFullPathName() + ": " + breakage.reason + "."))
+                << what;
+
+            // The change stays in the list and is written with the next change the file takes.
+            breakage.mendIt();
+            EXPECT_TRUE (manager->saveAsNew ("Next").wasOk()) << what;
+            juce::StringArray names;
+            if (const auto xml = juce::XmlDocument::parse (breakage.written))
+                for (auto* preset : xml->getChildIterator())
+                    names.add (preset->getStringAttribute ("name"));
+            EXPECT_EQ (names.joinIntoString (", "), juce::String (action.fileHoldsLater)) << what;
+            EXPECT_TRUE (noDialogOpen()) << what << ": a box for a change that was written";
+        }
     }
 }
 

@@ -55,6 +55,30 @@ inline void apply (BrackenvoxAudioProcessor& p, const FactoryPresets::Preset& pr
     FactoryPresets::apply (p.apvts, preset);
 }
 
+// Every stage running, most of them flat out: "Final Boss Vocal" with the grind, doubler, slap
+// delay, reverb and gate at full, the most feedback, the shortest delay, the largest room and
+// the air band on.
+inline void everyStageHard (BrackenvoxAudioProcessor& p)
+{
+    apply (p, kFinalBossVocal);
+    for (auto id : { Saturation, Schtack, Humanize, Widen, Schlapp, ReverbAmount, Gate })
+        setPlain (p, id, 1.0f);
+    setPlain (p, DelayFeedback, 0.35f);
+    setPlain (p, DelayTime, 0.06f);
+    setNormalised (p, ReverbRoom, 1.0f);
+    setPlain (p, ReverbDuck, 0.0f);
+    setPlain (p, Tone, 1.0f);
+}
+
+// Every parameter's raw value, in the order of the parameter table.
+inline std::array<float, kNumParams> rawValues (BrackenvoxAudioProcessor& p)
+{
+    std::array<float, kNumParams> values {};
+    for (int i = 0; i < kNumParams; ++i)
+        values[static_cast<size_t> (i)] = raw (p, static_cast<Param> (i));
+    return values;
+}
+
 // A fixed linear congruential generator: the same noise on every machine.
 struct Lcg
 {

@@ -16,14 +16,6 @@ namespace
 {
 using namespace enginetest;
 
-reference::Raw readRaw (BrackenvoxAudioProcessor& p)
-{
-    reference::Raw values {};
-    for (int i = 0; i < kNumParams; ++i)
-        values[static_cast<size_t> (i)] = raw (p, static_cast<Param> (i));
-    return values;
-}
-
 bool sameBits (float a, float b) { return std::memcmp (&a, &b, sizeof (float)) == 0; }
 
 std::string pair (float l, float r)
@@ -108,7 +100,7 @@ Mismatch renderAndCompare (double firstRate, double secondRate, int switchBlock,
         std::vector<float> left (buffer.getReadPointer (0), buffer.getReadPointer (0) + n);
         std::vector<float> right (buffer.getReadPointer (1), buffer.getReadPointer (1) + n);
 
-        const auto values = readRaw (processor);
+        const auto values = rawValues (processor);
         processor.processBlock (buffer, midi);
         model.process (values, left.data(), right.data(), n);
 

@@ -269,13 +269,29 @@ TEST (ProcessorState, RefusedBlobsChangeNothing)
 
     // Documents that could hang or crash the parser.
     for (const auto& document : hostileDocuments ("Brackenvox"))
-        cases.push_back ({ document.what, blobOfText (document.text) });
+        if (document.refused)
+            cases.push_back ({ document.what, blobOfText (document.text) });
 
     for (const auto& c : cases)
     {
         load (processor, c.blob);
         expectSameValues (rawValues (processor), valuesBefore, c.name.c_str());
         EXPECT_TRUE (save (processor) == before) << c.name << " changed the state to\n" << textOf (save (processor));
+    }
+
+    // The well-formed ones among them read as a state of ours that names no parameter and no
+    // current preset: every value stays, only the current preset's name goes.
+    auto withoutCurrentPreset = documentOf (before);
+    ASSERT_NE (withoutCurrentPreset, nullptr);
+    withoutCurrentPreset->removeAttribute ("currentPreset");
+    for (const auto& document : hostileDocuments ("Brackenvox"))
+    {
+        if (document.refused)
+            continue;
+        load (processor, blobOfText (document.text));
+        expectSameValues (rawValues (processor), valuesBefore, document.what.c_str());
+        EXPECT_TRUE (save (processor) == blobOf (*withoutCurrentPreset)) << document.what << " read as\n" << textOf (save (processor));
+        load (processor, before);
     }
 }
 
@@ -366,6 +382,19 @@ TEST (ProcessorState, AValueThatIsNotAFiniteNumberTakesTheDefaultAndOneOutOfRang
         { "1e", kDefault }, { ".", kDefault }, { "1.5.2", kDefault },
         { "1e300", 1e300 }, { "3.5e38", 3.5e38 }, { "-1e300", -1e300 }, { "1e-400", 0.0 },
         { "0.5e0", 0.5 }, { " +5E-1 ", 0.5 }, { "000000000000000000000000.5", 0.5 }, { "1000000000000000000000e-21", 1.0 },
+
+        // Long numbers: a mantissa of at most 40 digits reads as its true value, correctly
+        // rounded; a longer one is not a number, and neither is one above the largest double.
+        { std::string (1020, '9'), kDefault }, { std::string (400, '9'), kDefault }, { std::string (309, '9'), kDefault },
+        { "1" + std::string (39, '0') + "e-39", 1.0 }, { "1" + std::string (40, '0') + "e-40", kDefault },
+        { "0.3000000000000000166533453693773481063544750213623046875", kDefault },
+        { "9999999999999999999999999999999999999999e269", kDefault }, { "1.7976931348623157e308", 1.7976931348623157e308 },
+        { "1.8e308", kDefault }, { "1e999999", kDefault }, { "1e-999999", 0.0 }, { "1e1000000", kDefault },
+        { "2e-324", 0.0 }, { "1e-320", 1e-320 }, { "0.0000000000000000000000000000000000001e-290", 0.0 },
+        // As the plug-in writes small values: 19 and 20 decimals, which the framework's own
+        // reader cut to 18 digits.
+        { "0.0005000000237487257", 0.0005000000237487257 }, { "-0.00002500000082740472", -0.00002500000082740472 },
+        { "0.12345678901234567890123", 0.12345678901234567890123 },
     };
 
     for (auto* id : kIds)
@@ -402,6 +431,55 @@ TEST (ProcessorState, AValueThatIsNotAFiniteNumberTakesTheDefaultAndOneOutOfRang
                 for (int i = 0; i < 64; ++i)
                     ASSERT_TRUE (std::isfinite (buffer.getSample (ch, i))) << what << ": sample " << i;
         }
+    }
+}
+
+// A restore puts one finished tree into the parameter state: the parameter state then finds every
+// value as it would write it, and writes nothing into the tree (hosts save the state from other
+// threads, which must never see it half written).
+TEST (ProcessorState, ARestoreReplacesTheTreeOnceAndNothingWritesIntoItAfterwards)
+{
+    struct TreeWrites : juce::ValueTree::Listener
+    {
+        int properties = 0, children = 0, redirections = 0;
+        void valueTreePropertyChanged (juce::ValueTree&, const juce::Identifier&) override { ++properties; }
+        void valueTreeChildAdded (juce::ValueTree&, juce::ValueTree&) override { ++children; }
+        void valueTreeChildRemoved (juce::ValueTree&, juce::ValueTree&, int) override { ++children; }
+        void valueTreeRedirected (juce::ValueTree&) override { ++redirections; }
+    };
+
+    const auto param = [] (const std::string& id, const std::string& value) { return "<PARAM id=\"" + id + "\" value=\"" + value + "\"/>"; };
+    BrackenvoxAudioProcessor defaults;
+    const auto full = textOf (save (defaults)).toStdString();
+
+    struct Case
+    {
+        const char* what;
+        std::string text;
+    };
+    const Case cases[] = {
+        { "a whole state as saved", full },
+        { "values between the steps", "<Brackenvox>" + param ("output_level", "0.312") + param ("hpf", "123.456789") + param ("comp_attack", "0.0123456") + "</Brackenvox>" },
+        { "values outside the range and not numbers", "<Brackenvox>" + param ("hpf", "-5") + param ("grind_mode", "7.9") + param ("tone", "nan") + "</Brackenvox>" },
+        { "elements without value, and none at all", "<Brackenvox currentPreset=\"X\"><PARAM id=\"hpf\"/><PARAM id=\"power\"/></Brackenvox>" },
+        { "switches and choices between their steps", "<Brackenvox>" + param ("power", "0.4") + param ("de_esser", "0.6") + param ("reverb_room", "1.5") + "</Brackenvox>" },
+    };
+
+    for (const auto& c : cases)
+    {
+        BrackenvoxAudioProcessor processor;
+        setAwayFromDefaults (processor);
+        save (processor); // the parameter state has written its values
+
+        TreeWrites writes;
+        processor.apvts.state.addListener (&writes);
+        load (processor, blobOfText (c.text));
+        save (processor); // and would write any value that differs now
+        processor.apvts.state.removeListener (&writes);
+
+        EXPECT_EQ (writes.redirections, 1) << c.what << ": the tree was not replaced once";
+        EXPECT_EQ (writes.properties, 0) << c.what << ": values were written into the tree after it went in";
+        EXPECT_EQ (writes.children, 0) << c.what << ": elements were added to the tree after it went in";
     }
 }
 

@@ -8,7 +8,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cmath>
 #include <cstdlib>
+#include <limits>
 #include <new>
 #include <thread>
 
@@ -138,6 +140,31 @@ namespace
 {
 using namespace enginetest;
 
+// What processBlock did on this thread: allocations, frees and locks, added over calls.
+struct RealtimeCounts
+{
+    long allocations = 0, deallocations = 0, locks = 0;
+
+    void countBlock (BrackenvoxAudioProcessor& processor, juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
+    {
+        realtime::allocations = realtime::deallocations = realtime::locks = 0;
+        {
+            realtime::Window window;
+            processor.processBlock (buffer, midi);
+        }
+        allocations += realtime::allocations;
+        deallocations += realtime::deallocations;
+        locks += realtime::locks;
+    }
+
+    void expectNone() const
+    {
+        EXPECT_EQ (allocations, 0) << "processBlock allocated memory";
+        EXPECT_EQ (deallocations, 0) << "processBlock freed memory";
+        EXPECT_EQ (locks, 0) << "processBlock took a lock";
+    }
+};
+
 TEST (RealtimeSafety, CountersSeeAllocationsAndLocksInsideTheWindow)
 {
     // The counters themselves must work, or the test below proves nothing.
@@ -196,29 +223,44 @@ TEST (RealtimeSafety, ProcessBlockNeitherAllocatesNorLocksWhileParametersChange)
     float* channels[] = { left.data(), right.data() };
     TestSignal signal;
     juce::MidiBuffer midi;
-    long allocations = 0, deallocations = 0, locks = 0;
+    RealtimeCounts counts;
 
     for (int block = 0; block < 3000; ++block)
     {
         const int n = blockLength (block) % 1025;
         signal.fill (left.data(), right.data(), n);
         juce::AudioBuffer<float> buffer (channels, 2, n);
-
-        realtime::allocations = realtime::deallocations = realtime::locks = 0;
-        {
-            realtime::Window window;
-            processor.processBlock (buffer, midi);
-        }
-        allocations += realtime::allocations;
-        deallocations += realtime::deallocations;
-        locks += realtime::locks;
+        counts.countBlock (processor, buffer, midi);
     }
     stop = true;
     automation.join();
 
     EXPECT_GT (changes.load(), 10) << "the parameters must really have moved meanwhile";
-    EXPECT_EQ (allocations, 0) << "processBlock allocated memory";
-    EXPECT_EQ (deallocations, 0) << "processBlock freed memory";
-    EXPECT_EQ (locks, 0) << "processBlock took a lock";
+    counts.expectNone();
+}
+
+TEST (RealtimeSafety, RecoveringFromBadBlocksNeitherAllocatesNorLocks)
+{
+    // A block that comes out NaN or infinite puts every stage back as after prepareToPlay:
+    // the delay lines are cleared where they are.
+    BrackenvoxAudioProcessor processor;
+    processor.prepareToPlay (44100.0, 512);
+    everyStageHard (processor);
+
+    const float badValues[] = { std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(), 1e30f };
+    juce::AudioBuffer<float> buffer (2, 512);
+    TestSignal signal;
+    juce::MidiBuffer midi;
+    RealtimeCounts counts;
+
+    for (int block = 0; block < 60; ++block)
+    {
+        signal.fill (buffer.getWritePointer (0), buffer.getWritePointer (1), 512);
+        if (block % 4 == 3)
+            buffer.setSample (block % 2, 100, badValues[static_cast<size_t> (block / 4) % std::size (badValues)]);
+        counts.countBlock (processor, buffer, midi);
+        ASSERT_TRUE (std::isfinite (buffer.getSample (0, 511))) << "block " << block;
+    }
+    counts.expectNone();
 }
 } // namespace

@@ -376,14 +376,7 @@ TEST_P (HostRates, ChainStaysFiniteNormalAndBounded)
     const double rate = GetParam();
     BrackenvoxAudioProcessor processor;
     processor.prepareToPlay (rate, 4096);
-    apply (processor, kFinalBossVocal);
-    for (auto id : { Saturation, Schtack, Humanize, Widen, Schlapp, ReverbAmount, Gate })
-        setPlain (processor, id, 1.0f);
-    setPlain (processor, DelayFeedback, 0.35f);
-    setPlain (processor, DelayTime, 0.06f);
-    setNormalised (processor, ReverbRoom, 1.0f);
-    setPlain (processor, ReverbDuck, 0.0f);
-    setPlain (processor, Tone, 1.0f);
+    everyStageHard (processor);
 
     TestSignal signal;
     signal.sampleRate = rate;

@@ -1,7 +1,9 @@
 // The built Brackenvox.vst3 as a host sees it, through JUCE's VST3 hosting: identity,
 // parameters, bus layouts, programs, state and audio.
 #include "module/HostedBrackenvox.h"
+#include "module/ParameterFlush.h"
 #if JUCE_LINUX
+ #include "module/FakeKeyboard.h"
  #include "module/FakePointer.h"
 #endif
 #include "support/GestureLog.h"
@@ -468,6 +470,84 @@ TEST_F (HostedPlugin, PowerOffPassesAudioThroughBitForBit)
     }
 }
 
+TEST_F (HostedPlugin, ABadBlockFromUpstreamSilencesOnlyItself)
+{
+    // An upstream plug-in hands over a block with NaN, infinity or an absurd level in a few
+    // samples. That block leaves as silence; the next ordinary block sounds again, also when the
+    // host deactivates and reactivates the plug-in in between.
+    const struct { int index; float value; } settings[] = {
+        { 1, 0.3f },  // gate
+        { 3, 0.6f },  // comp_threshold
+        { 8, 0.7f },  // saturation
+        { 11, 0.8f }, // schtack
+        { 14, 0.6f }, // schlapp
+        { 16, 1.0f }, // delay_feedback
+        { 17, 0.7f }, // reverb_amount
+        { 21, 0.8f }, // limiter
+    };
+    for (const auto& s : settings)
+        parameter (*plugin, s.index)->setValueNotifyingHost (s.value);
+
+    struct Case
+    {
+        const char* what;
+        float value;
+        bool reactivate;
+    };
+    const Case cases[] = {
+        { "NaN", std::numeric_limits<float>::quiet_NaN(), false },
+        { "-inf", -std::numeric_limits<float>::infinity(), true },
+        { "1e30", 1e30f, false },
+    };
+
+    constexpr int blockSize = 512;
+    plugin->prepareToPlay (44100.0, blockSize);
+    juce::AudioBuffer<float> buffer (2, blockSize);
+    juce::MidiBuffer midi;
+    juce::Random random (17);
+    int start = 0;
+
+    const auto playVoice = [&] (int numBlocks)
+    {
+        for (int block = 0; block < numBlocks; ++block, start += blockSize)
+        {
+            fillVoice (buffer, start, random);
+            plugin->processBlock (buffer, midi);
+        }
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        playVoice (20);
+
+        fillVoice (buffer, start, random);
+        for (int i = 200; i < 216; ++i)
+            buffer.setSample (i % 2, i, c.value);
+        plugin->processBlock (buffer, midi);
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = 0; i < blockSize; ++i)
+                ASSERT_EQ (buffer.getSample (ch, i), 0.0f) << "the bad block did not leave as silence: channel " << ch << " sample " << i;
+
+        if (c.reactivate)
+        {
+            plugin->releaseResources();
+            plugin->prepareToPlay (44100.0, blockSize);
+        }
+
+        fillVoice (buffer, start, random);
+        plugin->processBlock (buffer, midi);
+        float peak = 0.0f;
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = 0; i < blockSize; ++i)
+            {
+                ASSERT_TRUE (std::isfinite (buffer.getSample (ch, i))) << "the next block: channel " << ch << " sample " << i;
+                peak = std::max (peak, std::abs (buffer.getSample (ch, i)));
+            }
+        EXPECT_GT (peak, 0.01f) << "the next block is silent";
+    }
+}
+
 TEST_F (HostedPlugin, StateBlobIsTheWrappedOneLineDocument)
 {
     const auto state = saveState (*plugin);
@@ -543,6 +623,8 @@ TEST_F (HostedPlugin, OutsideStatesNeverHangCrashOrPoisonTheAudio)
         for (const auto* value : { "nan", "inf", "1e3999999999" })
             cases.push_back ({ std::string (id) + " = " + value, "<Brackenvox><PARAM id=\"" + std::string (id) + "\" value=\"" + value + "\"/></Brackenvox>", false });
     cases.push_back ({ "output_level between the steps", "<Brackenvox><PARAM id=\"output_level\" value=\"0.312\"/></Brackenvox>", false });
+    for (const auto& digits : { std::string (1020, '9'), std::string (400, '9') })
+        cases.push_back ({ "hpf of " + std::to_string (digits.size()) + " digits", "<Brackenvox><PARAM id=\"hpf\" value=\"" + digits + "\"/></Brackenvox>", false });
 
     // Settings that put every stage to work, so that a poisoned value reaches the output.
     for (int i = 0; i < kNumPluginParameters; ++i)
@@ -585,6 +667,49 @@ TEST_F (HostedPlugin, OutsideStatesNeverHangCrashOrPoisonTheAudio)
     }
 }
 
+// Earlier builds wrote a preset name's characters that XML cannot carry as references that a
+// conforming parser refuses; such a state reads, with the name cleaned, and saves a document
+// that reads again.
+TEST_F (HostedPlugin, AStateNamingAPresetWithCharactersXmlCannotCarryReadsWithTheNameCleaned)
+{
+    const auto original = saveState (*plugin);
+    loadState (*plugin, withPluginBlob (original, blobOfText ("<Brackenvox currentPreset=\"Bell&#1;Tone&#55296;\"><PARAM id=\"hpf\" value=\"150\"/></Brackenvox>")));
+
+    const auto saved = saveState (*plugin);
+    const auto document = pluginDocument (saved);
+    ASSERT_NE (document, nullptr) << "the saved state does not read";
+    EXPECT_EQ (document->getStringAttribute ("currentPreset"), "BellTone" + juce::String::charToString (0xfffd));
+    EXPECT_EQ (document->getChildByAttribute ("id", "hpf")->getStringAttribute ("value"), "150.0");
+
+    loadState (*plugin, saved);
+    EXPECT_TRUE (saveState (*plugin) == saved) << pluginText (saveState (*plugin));
+}
+
+// Whatever lies in the user preset file's place (a document that hung, crashed or read another
+// file, a FIFO, a link to a device, a file far too large), the window opens at once and the file
+// stays as it was.
+TEST_F (HostedPlugin, TheWindowOpensAtOnceWhateverLiesInTheUserPresetFilesPlace)
+{
+    const auto userFile = juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory)
+                              .getChildFile ("VelloranAudio/Brackenvox-presets.xml");
+    ASSERT_TRUE (userFile.getParentDirectory().createDirectory());
+
+    for (const auto& place : hostileFiles (hostileDocuments ("UserPresets"), "<UserPresets/>", 64 * 1024 * 1024))
+    {
+        SCOPED_TRACE (place.what);
+        userFile.deleteFile();
+        ASSERT_TRUE (place.make (userFile));
+        const auto size = userFile.getSize();
+
+        std::unique_ptr<juce::AudioProcessorEditor> editor (plugin->createEditorIfNeeded());
+        ASSERT_NE (editor, nullptr);
+        hosted::closeWindow (editor);
+
+        EXPECT_EQ (userFile.getSize(), size) << "opening the window changed the file";
+    }
+    userFile.deleteFile();
+}
+
 TEST_F (HostedPlugin, EditorOpensResizesAndClosesThroughTheHost)
 {
     if (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() == nullptr)
@@ -610,6 +735,84 @@ TEST_F (HostedPlugin, EditorOpensResizesAndClosesThroughTheHost)
     EXPECT_EQ (editor->getWidth(), 1500);
     EXPECT_EQ (editor->getHeight(), 750);
     hosted::closeWindow (editor);
+}
+
+TEST_F (HostedPlugin, OpeningTheWindowKeepsASessionSetWithoutIt)
+{
+    if (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() == nullptr)
+        GTEST_SKIP() << "no display";
+
+    // The session's values: input_gain 6.00 dB, schlapp 0.900, limiter 0 (the first factory
+    // preset would make them 0.00 dB, 0.172 and 0.82).
+    const auto setSession = [] (juce::AudioPluginInstance& p)
+    {
+        parameter (p, 0)->setValueNotifyingHost (0.75f); // input_gain
+        parameter (p, 14)->setValueNotifyingHost (0.9f); // schlapp
+        parameter (p, 21)->setValueNotifyingHost (0.0f); // limiter
+    };
+
+    struct Case
+    {
+        const char* what;
+        std::function<void (juce::AudioPluginInstance&)> setUp;
+        bool keepsValues; // otherwise a new instance: the first factory preset
+    };
+    const Case cases[] = {
+        { "set through the host's parameters", setSession, true },
+        { "a saved session restored into a new instance",
+          [&setSession] (juce::AudioPluginInstance& p)
+          {
+              auto saver = hosted::create();
+              ASSERT_NE (saver, nullptr);
+              setSession (*saver);
+              loadState (p, saveState (*saver));
+          },
+          true },
+        { "a new instance", [] (juce::AudioPluginInstance&) {}, false },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        auto instance = hosted::create();
+        ASSERT_NE (instance, nullptr);
+        c.setUp (*instance);
+        const auto before = pluginDocument (saveState (*instance));
+        ASSERT_NE (before, nullptr);
+
+        // The host hears an edit at once when the plug-in makes it on its message thread, and
+        // with the next processing call otherwise (on Linux, the window opens on a thread that
+        // is not the plug-in's message thread until the host's run loop has taken the window).
+        instance->prepareToPlay (44100.0, 512);
+        hosted::flushParameterChanges (*instance);
+        GestureLog host;
+        instance->addListener (&host);
+        std::unique_ptr<juce::AudioProcessorEditor> editor (instance->createEditorIfNeeded());
+        ASSERT_NE (editor, nullptr);
+        editor->addToDesktop (juce::ComponentPeer::windowHasTitleBar);
+        editor->setVisible (true);
+        hosted::settle (*editor);
+        const auto heard = host.edited.size() + hosted::flushParameterChanges (*instance).size();
+
+        const auto document = pluginDocument (saveState (*instance));
+        ASSERT_NE (document, nullptr);
+        if (c.keepsValues)
+        {
+            EXPECT_EQ (document->getChildByAttribute ("id", "input_gain")->getStringAttribute ("value"), "6.0");
+            EXPECT_TRUE (document->isEquivalentTo (before.get(), false)) << "opening the window changed the state to\n"
+                                                                         << document->toString() << "\nfrom\n" << before->toString();
+            EXPECT_EQ (heard, 0u) << "the host heard parameters change";
+        }
+        else
+        {
+            EXPECT_EQ (document->getStringAttribute ("currentPreset"), "The Dead Rock");
+            EXPECT_GE (heard, 10u) << "the first factory preset reaches the host as edits";
+        }
+
+        hosted::closeWindow (editor);
+        instance->removeListener (&host);
+        instance->releaseResources();
+    }
 }
 
 //==============================================================================
@@ -762,6 +965,78 @@ TEST_F (HostedPlugin, WindowKeepsAnsweringWithAUserPresetOf100000CharactersCurre
     ASSERT_NE (document, nullptr);
     EXPECT_EQ (document->getStringAttribute ("currentPreset").length(), 100000) << "the long-named preset is no longer current";
 
+    hosted::closeWindow (editor);
+}
+
+// IMPORT as a user does it through the host: a click on the plug-in's IMPORT button, the file's
+// name typed into the plug-in's file dialog, Return. Whatever the file is (a document that hung,
+// crashed or read another file, a FIFO, a link to a device, a file above 1 MiB), the plug-in
+// answers with its "Import Failed" box.
+TEST_F (HostedPlugin, ImportOfAFileThatIsNotAPresetAnswersImportFailed)
+{
+    FakePointer pointer;
+    FakeKeyboard keyboard;
+    if (! pointer.isAvailable() || ! keyboard.isAvailable())
+        GTEST_SKIP() << "no display with the XTEST extension";
+
+    const auto documents = juce::File::getSpecialLocation (juce::File::userDocumentsDirectory);
+    ASSERT_TRUE (documents.createDirectory());
+    for (const auto& f : documents.findChildFiles (juce::File::findFiles, false))
+        f.deleteFile();
+    const auto junk = documents.getChildFile ("junk.vlpreset");
+    const auto userFile = juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory)
+                              .getChildFile ("VelloranAudio/Brackenvox-presets.xml");
+    userFile.deleteFile();
+
+    // Where the framework's file dialog puts its file name field: the plug-in's dialog is laid
+    // out by the same framework code, centred on the same screen.
+    const auto nameField = [&documents]
+    {
+        juce::WildcardFileFilter filter ("*.vlpreset", {}, {});
+        juce::FileBrowserComponent browser (juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles,
+                                            documents, &filter, nullptr);
+        juce::FileChooserDialogBox box ("Import Preset", {}, browser, false, browser.findColour (juce::AlertWindow::backgroundColourId));
+        box.centreWithDefaultSize (nullptr);
+        for (auto* child : browser.getChildren())
+            if (auto* field = dynamic_cast<juce::TextEditor*> (child))
+                return field->getScreenBounds().getCentre();
+        return juce::Point<int>();
+    }();
+    ASSERT_NE (nameField, juce::Point<int>());
+
+    auto editor = hosted::openWindow (*plugin);
+    ASSERT_NE (editor, nullptr);
+    const auto importButton = onScreen (*editor, presetBarZones()[9]);
+
+    for (const auto& file : hostileFiles (hostileDocuments ("VelloranPreset"), "<VelloranPreset name=\"N\" state=\"S\"/>", 1024 * 1024))
+    {
+        SCOPED_TRACE (file.what);
+        junk.deleteFile();
+        ASSERT_TRUE (file.make (junk));
+
+        ASSERT_TRUE (pointAt (pointer, *editor, importButton));
+        pointer.press();
+        pointer.release();
+
+        // The file dialog in front where its name field lies, with the keyboard focus: the click
+        // gives the field the focus, and the keys typed after it reach the field.
+        pointer.moveTo (nameField);
+        ASSERT_TRUE (pumpUntil ([&] { return keyboard.isUnderThePointer ("Import Preset") && keyboard.focusIsOn ("Import Preset"); }))
+            << "IMPORT opened no file dialog that takes the pointer and the keys";
+        pointer.press();
+        pointer.release();
+        keyboard.type ("junk.vlpreset");
+        keyboard.pressReturn();
+
+        ASSERT_TRUE (pumpUntil ([&] { return keyboard.focusIsOn ("Import Failed"); })) << "no \"Import Failed\" box took the keys";
+        keyboard.pressReturn();
+        ASSERT_TRUE (pumpUntil ([&] { return ! keyboard.showsWindow ("Import Failed") && ! keyboard.showsWindow ("Import Preset"); }))
+            << "the box did not close";
+    }
+    junk.deleteFile();
+
+    // Nothing was imported: no user preset file was written.
+    EXPECT_FALSE (userFile.exists());
     hosted::closeWindow (editor);
 }
 

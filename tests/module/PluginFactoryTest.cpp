@@ -167,6 +167,18 @@ TEST (PluginBundle, BuildTreePathNamesTheVst3Bundle)
     EXPECT_TRUE (hosted::sharedObject().existsAsFile()) << "no library inside " << bundle.getFullPathName();
 }
 
+// The module carries its own XML parser and shows none of it: a host that carries another Expat
+// (another version, or one built for wide characters) never has the module's calls bound to its
+// copy, nor its own calls bound to the module's.
+TEST (PluginBundle, KeepsItsXmlParserToItself)
+{
+    juce::DynamicLibrary library;
+    ASSERT_TRUE (library.open (hosted::sharedObject().getFullPathName()));
+    for (const auto* symbol : { "XML_ParserCreate", "XML_Parse", "XML_ParserFree", "XML_SetElementHandler" })
+        EXPECT_EQ (library.getFunction (symbol), nullptr) << symbol << " is visible from outside the module";
+    EXPECT_NE (library.getFunction ("GetPluginFactory"), nullptr);
+}
+
 TEST_F (PluginFactory, SecondCallReturnsTheSameFactory)
 {
     Ref<IPluginFactory> second (module.getPluginFactory());

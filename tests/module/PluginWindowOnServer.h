@@ -16,10 +16,8 @@ public:
     // hostWindow: the host's window of the plug-in, on the desktop.
     explicit PluginWindowOnServer (const juce::Component& hostWindow)
     {
-        queryTree = x11.function<int (void*, Window, Window*, Window*, Window**, unsigned int*)> ("XQueryTree");
         queryPointer = x11.function<int (void*, Window, Window*, Window*, int*, int*, int*, int*, unsigned int*)> ("XQueryPointer");
         getGeometry = x11.function<int (void*, Window, Window*, int*, int*, unsigned int*, unsigned int*, unsigned int*, unsigned int*)> ("XGetGeometry");
-        freeData = x11.function<int (void*)> ("XFree");
 
         if (auto* peer = hostWindow.getPeer())
             host = reinterpret_cast<Window> (peer->getNativeHandle());
@@ -27,8 +25,7 @@ public:
 
     bool isAvailable() const
     {
-        return x11.isOpen() && host != 0 && queryTree != nullptr && queryPointer != nullptr && getGeometry != nullptr
-               && freeData != nullptr;
+        return x11.isOpen() && host != 0 && queryPointer != nullptr && getGeometry != nullptr;
     }
 
     // The plug-in's window lies in the host's window at (0, 0) with the host window's size: no
@@ -39,9 +36,9 @@ public:
         if (! isAvailable() || hostArea.isEmpty())
             return false;
 
-        for (auto embedding : children (host))
+        for (auto embedding : x11.children (host))
             if (area (embedding) == hostArea)
-                for (auto plugin : children (embedding))
+                for (auto plugin : x11.children (embedding))
                     if (area (plugin) == hostArea)
                         return true;
 
@@ -75,20 +72,7 @@ public:
     }
 
 private:
-    using Window = unsigned long;
-
-    std::vector<Window> children (Window window)
-    {
-        Window root = 0, parent = 0, *list = nullptr;
-        unsigned int count = 0;
-        std::vector<Window> result;
-        if (queryTree (x11.get(), window, &root, &parent, &list, &count) != 0 && list != nullptr)
-        {
-            result.assign (list, list + count);
-            freeData (list);
-        }
-        return result;
-    }
+    using Window = XConnection::Window;
 
     juce::Rectangle<int> area (Window window)
     {
@@ -102,8 +86,6 @@ private:
 
     XConnection x11;
     Window host = 0;
-    int (*queryTree) (void*, Window, Window*, Window*, Window**, unsigned int*) = nullptr;
     int (*queryPointer) (void*, Window, Window*, Window*, int*, int*, int*, int*, unsigned int*) = nullptr;
     int (*getGeometry) (void*, Window, Window*, int*, int*, unsigned int*, unsigned int*, unsigned int*, unsigned int*) = nullptr;
-    int (*freeData) (void*) = nullptr;
 };

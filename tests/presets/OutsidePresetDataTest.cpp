@@ -2,7 +2,11 @@
 // user preset files, exchange files and stored states that could hang, crash, read another
 // file or carry numbers that are not finite change nothing or take the defaults.
 #include "PresetTestSupport.h"
+#include "engine/XmlSafeText.h"
 #include "support/HostileDocuments.h"
+
+#include "engine/BoundedFileReader.h"
+#include "engine/OutsideXml.h"
 
 #include <TestFixtures.h>
 
@@ -136,6 +140,110 @@ TEST_F (OutsidePresetData, FilesWrittenByEarlierVersionsLoadToExactlyTheSameValu
     }
 }
 
+// The build before names were cleaned wrote a name's characters that XML cannot carry as
+// references that no conforming parser takes (tests/fixtures/written-before: a control
+// character, U+001F; a lone surrogate, U+FFFE). That build read the first file and refused the
+// second; both now read, with every value as it was and the names cleaned.
+TEST_F (OutsidePresetData, FilesWithNamesThatXmlCannotCarryWrittenByTheBuildBeforeReadWithTheNamesCleaned)
+{
+    const juce::String halfMoon ("Half" + juce::String::charToString (0xfffd) + "Moon");
+
+    struct UserFile
+    {
+        const char* resource;
+        std::vector<std::pair<juce::String, int>> presets; // name, the factory preset it holds
+    };
+    for (const auto& userFile : { UserFile { "controlnames_xml", { { "Plain Lead", 3 }, { "BellTone", 5 } } },
+                                  UserFile { "surrogatenames_xml", { { "Plain Lead", 3 }, { "BellTone", 5 }, { halfMoon, 7 } } } })
+    {
+        SetUp();
+        const auto data = fixture (userFile.resource);
+        presetFolder().createDirectory();
+        ASSERT_TRUE (presetFile().replaceWithData (data.getData(), data.getSize()));
+
+        auto manager = makeManager();
+        ASSERT_EQ (manager->userPresets.size(), userFile.presets.size()) << userFile.resource;
+        for (size_t i = 0; i < userFile.presets.size(); ++i)
+        {
+            const auto index = kNumFactory + static_cast<int> (i);
+            EXPECT_EQ (manager->presetName (index), userFile.presets[i].first) << userFile.resource;
+            manager->loadPreset (index);
+            expectValues (factoryValues (userFile.presets[i].second), userFile.resource + std::string (": ") + manager->presetName (index).toStdString());
+        }
+    }
+
+    struct HostState
+    {
+        const char* resource;
+        int factoryPreset;
+        juce::String currentPreset;
+    };
+    for (const auto& host : { HostState { "controlname_state", 5, "BellTone" }, HostState { "surrogatename_state", 7, halfMoon } })
+    {
+        const auto blob = fixture (host.resource);
+        BrackenvoxAudioProcessor fresh;
+        fresh.setStateInformation (blob.getData(), static_cast<int> (blob.getSize()));
+        const auto expected = factoryValues (host.factoryPreset);
+        for (int p = 0; p < kNumParams; ++p)
+            EXPECT_EQ (fresh.apvts.getRawParameterValue (paramId (static_cast<Param> (p)))->load(), expected[static_cast<size_t> (p)])
+                << host.resource << ": " << paramId (static_cast<Param> (p));
+        EXPECT_EQ (fresh.apvts.state.getProperty (PresetManager::kCurrentPresetProperty).toString(), host.currentPreset) << host.resource;
+    }
+}
+
+// A name can come from anywhere (a paste, an import, a host): whatever it holds, the preset it
+// names reads back under the cleaned name, with every other preset, in another instance and
+// through the host's state.
+TEST_F (OutsidePresetData, APresetNamedWithCharactersThatXmlCannotCarryReadsBackCleanedWithEveryOtherPreset)
+{
+    char surrogate[] = "Half\xED\xA0\x80Moon"; // a lone U+D800, as a juce::String can hold one
+    for (const auto& name : { juce::String (juce::CharPointer_UTF8 (surrogate)), "Bell" + juce::String::charToString (1) + "Tone" })
+    {
+        SetUp();
+        const auto cleaned = XmlSafeText::clean (name);
+        ASSERT_NE (cleaned, name);
+
+        auto manager = makeManager();
+        manager->loadPreset (2);
+        manager->saveAsNew ("Before");
+        manager->loadPreset (4);
+        manager->saveAsNew (name);
+        EXPECT_EQ (manager->currentPresetName(), cleaned);
+        manager->loadPreset (6);
+        manager->saveAsNew ("After");
+
+        // Another instance reads every preset.
+        BrackenvoxAudioProcessor other;
+        PresetManager second (other.apvts, "Brackenvox");
+        FactoryPresets::registerAll (second);
+        ASSERT_EQ (second.userPresets.size(), 3u) << "the file did not read whole";
+        EXPECT_EQ (second.presetName (kNumFactory), "Before");
+        EXPECT_EQ (second.presetName (kNumFactory + 1), cleaned);
+        EXPECT_EQ (second.presetName (kNumFactory + 2), "After");
+
+        // The host saves the state with the cleaned preset current and opens it elsewhere.
+        manager->loadPreset (kNumFactory + 1);
+        juce::MemoryBlock blob;
+        processor.getStateInformation (blob);
+        BrackenvoxAudioProcessor restored;
+        restored.setStateInformation (blob.getData(), static_cast<int> (blob.getSize()));
+        PresetManager third (restored.apvts, "Brackenvox");
+        FactoryPresets::registerAll (third);
+        third.restoreFromState();
+        EXPECT_EQ (third.currentPresetName(), cleaned);
+        EXPECT_FALSE (third.modified);
+        const auto expected = factoryValues (4);
+        for (int p = 0; p < kNumParams; ++p)
+            EXPECT_EQ (restored.apvts.getRawParameterValue (paramId (static_cast<Param> (p)))->load(), expected[static_cast<size_t> (p)]);
+    }
+
+    // A name with nothing left to keep saves nothing.
+    auto manager = makeManager();
+    const auto before = manager->userPresets.size();
+    manager->saveAsNew (juce::String::charToString (1) + juce::String::charToString (2));
+    EXPECT_EQ (manager->userPresets.size(), before);
+}
+
 TEST_F (OutsidePresetData, AUserPresetFileThatCouldHangOrCrashReadsAsUnreadableAndIsKeptAside)
 {
     for (const auto& document : hostileDocuments ("UserPresets"))
@@ -147,11 +255,15 @@ TEST_F (OutsidePresetData, AUserPresetFileThatCouldHangOrCrashReadsAsUnreadableA
         auto manager = makeManager();
         EXPECT_TRUE (manager->userPresets.empty()) << document.what;
 
+        // A well-formed list that holds no preset is simply empty; anything else is kept aside.
         manager->saveAsNew ("After");
         const auto backup = presetFolder().getChildFile ("Brackenvox-presets.xml.bak");
         juce::MemoryBlock kept;
-        ASSERT_TRUE (backup.loadFileAsData (kept)) << document.what << ": no copy was kept";
-        EXPECT_TRUE (kept.matches (document.text.data(), document.text.size())) << document.what;
+        ASSERT_EQ (backup.loadFileAsData (kept), document.refused) << document.what << ": a copy was kept, or none";
+        if (document.refused)
+        {
+            EXPECT_TRUE (kept.matches (document.text.data(), document.text.size())) << document.what;
+        }
 
         const auto written = juce::XmlDocument::parse (presetFile());
         ASSERT_NE (written, nullptr) << document.what;
@@ -178,7 +290,8 @@ TEST_F (OutsidePresetData, AStoredStateThatCouldHangOrCrashAppliesNothing)
         manager->loadPreset (kNumFactory);
         expectValues (before, document.what + " as a stored preset");
 
-        EXPECT_FALSE (PresetManager::applyStateXml (state, juce::String::fromUTF8 (document.text.data(), static_cast<int> (document.text.size()))))
+        EXPECT_NE (PresetManager::applyStateXml (state, juce::String::fromUTF8 (document.text.data(), static_cast<int> (document.text.size()))),
+                   document.refused)
             << document.what;
         expectValues (before, document.what + " as an A/B slot");
 
@@ -200,6 +313,74 @@ TEST_F (OutsidePresetData, AnExchangeFileThatCouldHangCrashOrReadAnotherFileFail
         EXPECT_FALSE (manager->importPreset (file)) << document.what;
         EXPECT_TRUE (manager->userPresets.empty()) << document.what;
         EXPECT_FALSE (presetFile().exists()) << document.what;
+    }
+}
+
+// A FIFO, a link to a device or a file too large in the user preset file's place: the presets
+// read as unreadable at once; a special file is never copied or replaced, a large one is kept
+// aside as .bak before the first save.
+TEST_F (OutsidePresetData, AUserPresetFileThatIsNotARegularFileOrTooLargeReadsAsUnreadableAtOnce)
+{
+    const std::string good = "<UserPresets><Preset name=\"Kept\" state=\"\"/></UserPresets>";
+    for (const auto& hostile : hostileFiles (good, 64 * 1024 * 1024))
+    {
+        SetUp();
+        presetFolder().createDirectory();
+        ASSERT_TRUE (hostile.make (presetFile())) << hostile.what;
+        const auto sizeBefore = presetFile().getSize();
+
+        auto manager = makeManager();
+        EXPECT_TRUE (manager->userPresets.empty()) << hostile.what;
+        manager->refreshFromFile();
+        manager->saveAsNew ("After");
+
+        const auto backup = presetFolder().getChildFile ("Brackenvox-presets.xml.bak");
+        if (hostile.special)
+        {
+            EXPECT_FALSE (backup.exists()) << hostile.what << ": it was copied";
+            EXPECT_TRUE (BoundedFileReader::isSpecialFile (presetFile())) << hostile.what << ": it was replaced";
+        }
+        else
+        {
+            EXPECT_EQ (backup.getSize(), sizeBefore) << hostile.what << ": it was not kept aside";
+            const auto written = OutsideXml::parseFile (presetFile(), OutsideXml::kMaxDocumentBytes);
+            ASSERT_NE (written, nullptr) << hostile.what;
+            EXPECT_EQ (written->getNumChildElements(), 1) << hostile.what;
+        }
+        presetFile().deleteFile();
+        backup.deleteFile();
+    }
+}
+
+TEST_F (OutsidePresetData, AnExchangeFileThatIsNotARegularFileOrLargerThan1MiBFailsToImportAtOnce)
+{
+    auto manager = makeManager();
+    manager->saveAsNew ("Shared");
+    const auto exchange = TestEnvironment::home().getChildFile ("exchange.vlpreset");
+    exchange.deleteFile();
+    ASSERT_TRUE (manager->exportPreset (manager->currentIndex, exchange));
+    juce::MemoryBlock good;
+    ASSERT_TRUE (exchange.loadFileAsData (good));
+    const std::string goodText (static_cast<const char*> (good.getData()), good.getSize());
+
+    // A good file of exactly 1 MiB still imports.
+    const auto padded = TestEnvironment::home().getChildFile ("padded.vlpreset");
+    padded.deleteFile();
+    {
+        juce::FileOutputStream out (padded);
+        ASSERT_TRUE (out.write (goodText.data(), goodText.size()) && out.writeRepeatedByte (' ', 1024 * 1024 - goodText.size()));
+    }
+    EXPECT_TRUE (manager->importPreset (padded));
+    const auto presets = manager->userPresets.size();
+
+    for (const auto& hostile : hostileFiles (goodText, 1024 * 1024))
+    {
+        const auto file = TestEnvironment::home().getChildFile ("hostile.vlpreset");
+        file.deleteFile();
+        ASSERT_TRUE (hostile.make (file)) << hostile.what;
+        EXPECT_FALSE (manager->importPreset (file)) << hostile.what;
+        EXPECT_EQ (manager->userPresets.size(), presets) << hostile.what;
+        file.deleteFile();
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include "engine/PluginProcessor.h"
 #include "presets/FactoryPresets.h"
+#include "presets/FileLock.h"
 #include "presets/PresetManager.h"
 #include "support/MessageLoopWaits.h"
 #include "support/TestEnvironment.h"
@@ -10,6 +11,28 @@
 
 #include <memory>
 #include <utility>
+
+// The names of the files in a folder, sorted and joined by ", ", leaving out the lock files that
+// stay beside a preset file once it has been read or written (like the folder itself).
+inline juce::String filesBesideTheLocks (const juce::File& folder)
+{
+    juce::StringArray names;
+    for (const auto& file : folder.findChildFiles (juce::File::findFiles, false, "*"))
+        if (! file.getFileName().endsWith (".lock"))
+            names.add (file.getFileName());
+    names.sort (false);
+    return names.joinIntoString (", ");
+}
+
+// Whether the lock on a file is held, by this process or any other: a new try to take it is refused.
+inline bool lockHeldByAnyone (const juce::File& lockedFile)
+{
+    FileLock probe;
+    SystemError error;
+    if (probe.open (lockedFile, false))
+        return false;
+    return probe.takeBefore (0.0, error) == FileLock::Outcome::busy;
+}
 
 // Counts the change messages a preset manager delivers.
 struct ChangeCounter final : juce::ChangeListener

@@ -1,0 +1,342 @@
+// Plug-in processes saving into one user preset file at once: several together (also as another
+// account than the one that made the lock files or the folder), one stopped while it holds the
+// lock, and savers killed at any moment. tests/presets/helpers/PresetSaverMain.cpp is the saver.
+#include "PresetTestSupport.h"
+
+#include <map>
+#include <vector>
+
+#if ! JUCE_WINDOWS
+ #include <sys/stat.h>
+ #include <unistd.h>
+#endif
+
+#if JUCE_LINUX
+ #include "SaverProcess.h"
+ #include <csignal>
+ #include <iostream>
+#endif
+
+namespace
+{
+// How many times each name is in a user preset file; nothing when it does not parse.
+std::optional<std::map<juce::String, int>> presetCounts (const juce::File& file)
+{
+    const auto xml = juce::XmlDocument::parse (file);
+    if (xml == nullptr || xml->getTagName() != "UserPresets")
+        return std::nullopt;
+
+    std::map<juce::String, int> counts;
+    for (auto* preset : xml->getChildIterator())
+        ++counts[preset->getStringAttribute ("name")];
+    return counts;
+}
+
+// What a saver said about the saves the file did not take, or the end of what it printed.
+juce::String failuresIn (const juce::String& printed)
+{
+    juce::StringArray failures;
+    for (const auto& line : juce::StringArray::fromLines (printed))
+        if (! line.startsWith ("saved "))
+            failures.add (line);
+    return failures.isEmpty() ? printed.getLastCharacters (500) : failures.joinIntoString ("\n");
+}
+
+// Whose files the savers find, and as whom they run.
+enum class Accounts
+{
+    own,                    // the tests' account made the folder and the lock files
+    lockFilesOfAnother,     // the savers run as another account than the one that made the lock files
+    folderSaversCannotWrite // the savers run as another account, in a folder they cannot write (no lock file can be made)
+};
+
+struct SavingTogether
+{
+    const char* name;
+    int processes;
+    int each;
+    Accounts accounts;
+};
+
+// How ctest lists a row.
+[[maybe_unused]] void PrintTo (const SavingTogether& row, std::ostream* out) { *out << row.name; }
+
+const SavingTogether kSavingTogether[] = {
+    { "TwoProcesses", 2, 200, Accounts::own },
+    { "FourProcesses", 4, 100, Accounts::own },
+   #if ! JUCE_WINDOWS
+    { "TwoProcessesWithLockFilesOfAnotherAccount", 2, 120, Accounts::lockFilesOfAnother },
+    { "FourProcessesWithLockFilesOfAnotherAccount", 4, 60, Accounts::lockFilesOfAnother },
+    { "TwoProcessesInAFolderTheyCannotWrite", 2, 120, Accounts::folderSaversCannotWrite },
+    { "FourProcessesInAFolderTheyCannotWrite", 4, 60, Accounts::folderSaversCannotWrite },
+   #endif
+};
+
+// The savers wait for this file before they save anything.
+juce::File startFile() { return TestEnvironment::home().getChildFile ("start-saving"); }
+
+#if ! JUCE_WINDOWS
+// The account the savers run as when another account made the files: nobody.
+constexpr uid_t kOtherAccount = 65534;
+
+const char* kLockFiles[] = { "Brackenvox-presets.xml.lock", "Brackenvox-presets.xml.turn.lock", "Brackenvox-presets.xml.commit.lock" };
+
+// A home folder of the other account's own, whose VelloranAudio folder the test sets up.
+juce::File otherAccountsHome() { return TestEnvironment::home().getChildFile ("other-account"); }
+juce::File otherAccountsPresetFolder() { return otherAccountsHome().getChildFile (".config/VelloranAudio"); }
+
+void giveToOtherAccount (const juce::File& file) { ASSERT_EQ (chown (file.getFullPathName().toRawUTF8(), kOtherAccount, kOtherAccount), 0); }
+
+// What starts a saver as the other account, with that account's home.
+juce::StringArray asOtherAccount()
+{
+    const auto home = otherAccountsHome().getFullPathName();
+    return { "setpriv", "--reuid=65534", "--regid=65534", "--clear-groups",
+             "env", "HOME=" + home, "XDG_CONFIG_HOME=" + home + "/.config" };
+}
+
+juce::String needsRoot()
+{
+    if (geteuid() != 0)
+        return "Only root can run the savers as another account (CI runs the suite as root).";
+    if (! juce::File ("/usr/bin/setpriv").existsAsFile())
+        return "setpriv (util-linux) is missing: the savers cannot run as another account.";
+    return {};
+}
+#endif
+} // namespace
+
+class SavingTogetherTest : public PresetTest, public ::testing::WithParamInterface<SavingTogether>
+{
+};
+
+TEST_P (SavingTogetherTest, EveryPresetEverySaverSavedIsInTheFile)
+{
+    const auto& p = GetParam();
+    auto folder = presetFolder();
+    juce::StringArray command;
+
+   #if ! JUCE_WINDOWS
+    if (p.accounts != Accounts::own)
+    {
+        if (const auto why = needsRoot(); why.isNotEmpty())
+            GTEST_SKIP() << why;
+
+        otherAccountsHome().deleteRecursively();
+        folder = otherAccountsPresetFolder();
+        ASSERT_TRUE (folder.createDirectory().wasOk());
+        giveToOtherAccount (otherAccountsHome());
+        giveToOtherAccount (folder.getParentDirectory());
+
+        if (p.accounts == Accounts::lockFilesOfAnother)
+        {
+            // The savers' own folder, with lock files that belong to root and that they may only read.
+            giveToOtherAccount (folder);
+            for (auto* name : kLockFiles)
+                ASSERT_TRUE (folder.getChildFile (name).create().wasOk());
+        }
+        else
+        {
+            // Root's folder, which the savers cannot add files to, holding their preset file.
+            ASSERT_TRUE (folder.getChildFile ("Brackenvox-presets.xml").replaceWithText ("<UserPresets/>"));
+            giveToOtherAccount (folder.getChildFile ("Brackenvox-presets.xml"));
+        }
+        command = asOtherAccount();
+    }
+   #endif
+
+    const auto file = folder.getChildFile ("Brackenvox-presets.xml");
+    const auto fileIdentity = [&file] { return file.getFileIdentifier(); };
+    const auto identityBefore = fileIdentity();
+    startFile().deleteFile();
+
+    std::vector<std::unique_ptr<juce::ChildProcess>> savers;
+    for (int i = 0; i < p.processes; ++i)
+    {
+        auto arguments = command;
+        arguments.addArray ({ BRACKENVOX_PRESET_SAVER, "Saver" + juce::String (i), juce::String (p.each), startFile().getFullPathName() });
+        savers.push_back (std::make_unique<juce::ChildProcess>());
+        ASSERT_TRUE (savers.back()->start (arguments)) << arguments.joinIntoString (" ");
+    }
+    ASSERT_TRUE (startFile().create()); // all are waiting: they start saving together
+
+    for (auto& saver : savers)
+    {
+        const auto printed = saver->readAllProcessOutput();
+        const auto finished = saver->waitForProcessToFinish (300000);
+        if (! finished)
+            saver->kill();
+        ASSERT_TRUE (finished) << "a saving process did not finish";
+        EXPECT_EQ (saver->getExitCode(), 0u) << failuresIn (printed);
+    }
+
+    const auto counts = presetCounts (file);
+    ASSERT_TRUE (counts.has_value()) << "the preset file does not parse";
+    EXPECT_EQ (counts->size(), static_cast<size_t> (p.processes * p.each));
+    for (int i = 0; i < p.processes; ++i)
+        for (int n = 0; n < p.each; ++n)
+        {
+            const auto name = "Saver" + juce::String (i) + " " + juce::String (n);
+            const auto found = counts->count (name) > 0 ? counts->at (name) : 0;
+            EXPECT_EQ (found, 1) << "\"" << name << "\" is in the file " << found << " times";
+        }
+    EXPECT_EQ (filesBesideTheLocks (folder), "Brackenvox-presets.xml") << "something besides the preset file was left behind";
+
+   #if ! JUCE_WINDOWS
+    if (p.accounts == Accounts::lockFilesOfAnother)
+    {
+        for (auto* name : kLockFiles)
+        {
+            struct stat info {};
+            ASSERT_EQ (stat (folder.getChildFile (name).getFullPathName().toRawUTF8(), &info), 0) << name;
+            EXPECT_EQ (info.st_uid, 0u) << name << " changed hands";
+        }
+    }
+    if (p.accounts == Accounts::folderSaversCannotWrite)
+    {
+        EXPECT_EQ (folder.findChildFiles (juce::File::findFiles, false, "*").size(), 1) << "a file was made in the folder";
+        EXPECT_EQ (fileIdentity(), identityBefore) << "the file was replaced, not written in place";
+    }
+   #else
+    juce::ignoreUnused (identityBefore);
+   #endif
+}
+
+INSTANTIATE_TEST_SUITE_P (Savers, SavingTogetherTest, ::testing::ValuesIn (kSavingTogether),
+                          [] (const ::testing::TestParamInfo<SavingTogether>& row) { return std::string (row.param.name); });
+
+#if ! JUCE_WINDOWS
+TEST_F (PresetTest, LockFilesAnotherAccountKeepsToItselfRefuseEverySave)
+{
+    if (const auto why = needsRoot(); why.isNotEmpty())
+        GTEST_SKIP() << why;
+
+    otherAccountsHome().deleteRecursively();
+    const auto folder = otherAccountsPresetFolder();
+    ASSERT_TRUE (folder.createDirectory().wasOk());
+    for (const auto& f : { otherAccountsHome(), folder.getParentDirectory(), folder })
+        giveToOtherAccount (f);
+    const auto file = folder.getChildFile ("Brackenvox-presets.xml");
+    ASSERT_TRUE (file.replaceWithText ("<UserPresets/>"));
+    giveToOtherAccount (file);
+
+    // Root's lock file that only root may open: nobody else can hold the lock, so nobody else writes.
+    const auto lockFile = folder.getChildFile ("Brackenvox-presets.xml.lock");
+    ASSERT_TRUE (lockFile.create().wasOk());
+    ASSERT_EQ (chmod (lockFile.getFullPathName().toRawUTF8(), 0600), 0);
+
+    startFile().create();
+    auto arguments = asOtherAccount();
+    arguments.addArray ({ BRACKENVOX_PRESET_SAVER, "Refused", "2", startFile().getFullPathName() });
+    juce::ChildProcess saver;
+    ASSERT_TRUE (saver.start (arguments));
+    const auto printed = saver.readAllProcessOutput();
+    ASSERT_TRUE (saver.waitForProcessToFinish (300000));
+
+    EXPECT_EQ (saver.getExitCode(), 4u) << printed;
+    EXPECT_TRUE (printed.contains ("failed Refused 0: Could not write " + file.getFullPathName()
+                                   + ": it could not be locked (permission was denied).")) << printed;
+    EXPECT_EQ (file.loadFileAsString(), "<UserPresets/>");
+}
+#endif
+
+#if JUCE_LINUX
+namespace
+{
+juce::File besidePresetFile (const juce::File& presetFile, const char* suffix)
+{
+    return presetFile.getSiblingFile (presetFile.getFileName() + suffix);
+}
+} // namespace
+
+TEST_F (PresetTest, AnInstanceStoppedWhileItHoldsTheLockKeepsWhatOthersSavedMeanwhile)
+{
+    startFile().create();
+    SaverProcess stopped ("Stopped", 100000, startFile());
+    ASSERT_TRUE (stopped.started());
+    ASSERT_TRUE (stopped.waitForAcknowledgement()) << stopped.printed;
+
+    // Stopped at random moments until it is stopped while it holds the lock (and is not just
+    // putting a new file in place).
+    auto random = juce::Random (juce::Time::getHighResolutionTicks());
+    auto caught = false;
+    for (int attempt = 0; attempt < 10000 && ! caught; ++attempt)
+    {
+        stopped.signal (SIGSTOP);
+        stopped.waitUntilStopped();
+        caught = lockHeldByAnyone (besidePresetFile (presetFile(), ".lock")) && ! lockHeldByAnyone (besidePresetFile (presetFile(), ".commit.lock"));
+        if (! caught)
+        {
+            stopped.signal (SIGCONT);
+            juce::Thread::sleep (random.nextInt (3));
+        }
+    }
+    ASSERT_TRUE (caught) << "the saver was never stopped while it held the lock";
+
+    // Three others save meanwhile: each save waits out the stopped holder, then goes ahead.
+    std::vector<std::unique_ptr<SaverProcess>> others;
+    for (auto* prefix : { "Meanwhile A", "Meanwhile B", "Meanwhile C" })
+        others.push_back (std::make_unique<SaverProcess> (prefix, 2, startFile()));
+    juce::StringArray saved;
+    for (auto& other : others)
+    {
+        EXPECT_EQ (other->waitForExit(), 0) << other->printed;
+        saved.addArray (other->acknowledged);
+    }
+    EXPECT_EQ (saved.size(), 6);
+    EXPECT_TRUE (lockHeldByAnyone (besidePresetFile (presetFile(), ".lock"))) << "the stopped saver no longer holds the lock";
+
+    // It goes on where it stopped, saves a little more, and ends.
+    stopped.signal (SIGCONT);
+    for (int i = 0; i < 3; ++i)
+        ASSERT_TRUE (stopped.waitForAcknowledgement()) << stopped.printed;
+    stopped.signal (SIGKILL);
+    stopped.waitForExit();
+    saved.addArray (stopped.acknowledged);
+
+    const auto counts = presetCounts (presetFile());
+    ASSERT_TRUE (counts.has_value()) << "the preset file does not parse";
+    for (const auto& name : saved)
+        EXPECT_EQ (counts->count (name) > 0 ? counts->at (name) : 0, 1) << "\"" << name << "\" is not in the file once";
+}
+
+TEST_F (PresetTest, ASaverKilledAtAnyMomentLeavesAWholeFileWithEveryAcknowledgedPreset)
+{
+    constexpr int kRounds = 60;
+    const auto seed = juce::Time::getHighResolutionTicks();
+    auto random = juce::Random (seed);
+    startFile().create();
+    juce::StringArray acknowledged;
+    int leftBehind = 0;
+
+    for (int round = 0; round < kRounds; ++round)
+    {
+        const auto what = "round " + juce::String (round) + " (seed " + juce::String (seed) + ")";
+        {
+            SaverProcess saver ("Round" + juce::String (round), 100000, startFile());
+            ASSERT_TRUE (saver.started());
+            ASSERT_TRUE (saver.waitForAcknowledgement()) << what << ": " << saver.printed;
+            juce::Thread::sleep (random.nextInt (20));
+            saver.signal (SIGKILL);
+            EXPECT_EQ (saver.waitForExit(), -1) << what;
+            acknowledged.addArray (saver.acknowledged);
+        }
+
+        const auto counts = presetCounts (presetFile());
+        ASSERT_TRUE (counts.has_value()) << what << ": the preset file does not parse";
+        for (const auto& name : acknowledged)
+            ASSERT_EQ (counts->count (name) > 0 ? counts->at (name) : 0, 1) << what << ": \"" << name << "\" is not in the file once";
+        if (filesBesideTheLocks (presetFolder()) != "Brackenvox-presets.xml")
+            ++leftBehind;
+
+        // The next save, by another instance, removes what the killed one left.
+        auto next = makeManager();
+        ASSERT_TRUE (next->saveAsNew ("After round " + juce::String (round)).wasOk()) << what;
+        acknowledged.add ("After round " + juce::String (round));
+        EXPECT_EQ (filesBesideTheLocks (presetFolder()), "Brackenvox-presets.xml") << what << ": a new file was left";
+    }
+
+    std::cout << kRounds << " savers killed, " << acknowledged.size() << " saves acknowledged and kept, new files left by "
+              << leftBehind << " kills removed by the next save\n";
+}
+#endif

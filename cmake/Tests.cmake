@@ -38,10 +38,33 @@ target_link_libraries(brackenvox_test_support PUBLIC brackenvox_shared GTest::gt
 target_include_directories(brackenvox_test_support PUBLIC ${CMAKE_SOURCE_DIR}/tests)
 brackenvox_warn_sources(${CMAKE_SOURCE_DIR}/tests/support/TestMain.cpp)
 
+# Test programs that open windows run each on an X display of its own
+# (scripts/with-own-display.sh): the keyboard focus, the pointer and the order of the windows are
+# the display's, so on one shared display a window of one test process could take the keys that
+# another sends to its own. Under Wine the focus and the window in front belong to a Windows
+# desktop, which every process of the prefix shares: there each such program also runs on a
+# desktop of its own (OwnDesktop.exe), and its display has OpenGL, which Wine's windows draw with.
+# Test discovery goes through the same commands.
+if(CMAKE_CROSSCOMPILING AND WIN32)
+    add_executable(OwnDesktop ${CMAKE_SOURCE_DIR}/tests/support/OwnDesktopMain.cpp)
+    brackenvox_warn_sources(${CMAKE_SOURCE_DIR}/tests/support/OwnDesktopMain.cpp)
+endif()
+
+function(brackenvox_opens_windows target)
+    if(CMAKE_CROSSCOMPILING AND WIN32)
+        add_dependencies(${target} OwnDesktop)
+        set(_run bash ${CMAKE_SOURCE_DIR}/scripts/with-own-display.sh --opengl
+            ${CMAKE_CROSSCOMPILING_EMULATOR} $<TARGET_FILE:OwnDesktop>)
+    else()
+        set(_run bash ${CMAKE_SOURCE_DIR}/scripts/with-own-display.sh)
+    endif()
+    set_property(TARGET ${target} PROPERTY CROSSCOMPILING_EMULATOR ${_run})
+endfunction()
+
 # One test program per subsystem folder: tests/engine, tests/presets, tests/editor.
-# Programs that open windows share one X display, and keyboard focus is the display's: they take
-# the "display" lock so that no two of them run at once.
+#   brackenvox_add_unit_tests(<name> <folder> [OPENS_WINDOWS])
 function(brackenvox_add_unit_tests name folder)
+    cmake_parse_arguments(PARSE_ARGV 2 _arg "OPENS_WINDOWS" "" "")
     file(GLOB _sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/${folder}/*.cpp)
     if(NOT _sources)
         return()
@@ -50,12 +73,11 @@ function(brackenvox_add_unit_tests name folder)
     target_link_libraries(${name} PRIVATE brackenvox_test_support)
     target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests)
     brackenvox_warn_sources(${_sources})
-    set(_lock)
-    if(ARGN)
-        set(_lock RESOURCE_LOCK ${ARGN})
+    if(_arg_OPENS_WINDOWS)
+        brackenvox_opens_windows(${name})
     endif()
     gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
-        PROPERTIES LABELS ${folder} ${_lock})
+        PROPERTIES LABELS ${folder})
 endfunction()
 
 brackenvox_add_unit_tests(EngineTests engine)
@@ -68,7 +90,7 @@ target_link_libraries(PresetSaver PRIVATE brackenvox_shared)
 brackenvox_warn_sources(${CMAKE_SOURCE_DIR}/tests/presets/helpers/PresetSaverMain.cpp)
 add_dependencies(PresetTests PresetSaver)
 target_compile_definitions(PresetTests PRIVATE BRACKENVOX_PRESET_SAVER="${BRACKENVOX_HOST_ROOT}$<TARGET_FILE:PresetSaver>")
-brackenvox_add_unit_tests(EditorTests editor display)
+brackenvox_add_unit_tests(EditorTests editor OPENS_WINDOWS)
 
 # The host side: JUCE's VST3 hosting, built apart from the plug-in's code.
 file(GLOB BRACKENVOX_MODULE_TEST_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/module/*.cpp)
@@ -86,6 +108,7 @@ if(BRACKENVOX_MODULE_TEST_SOURCES)
     target_include_directories(ModuleTests PRIVATE ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/tests)
     brackenvox_warn_sources(${BRACKENVOX_MODULE_TEST_SOURCES})
     add_dependencies(ModuleTests Brackenvox_VST3)
+    brackenvox_opens_windows(ModuleTests)
     gtest_discover_tests(ModuleTests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
-        PROPERTIES LABELS module RESOURCE_LOCK display)
+        PROPERTIES LABELS module)
 endif()

@@ -803,11 +803,14 @@ void PresetBar::exportDialog()
                    [this, index] (const juce::FileChooser& fc) { onExportFileChosen (fc, index); });
 
     // Where the framework's own dialog is used, its file name field takes the focus with the
-    // proposed name selected, so typing replaces it and Return saves.
+    // proposed name selected, so typing replaces it and Return saves. The window itself takes
+    // no focus: when the window system tells it a moment later that it has the focus, the
+    // field keeps it.
     if (auto* dialog = dynamic_cast<juce::FileChooserDialogBox*> (juce::Component::getCurrentlyModalComponent()))
     {
         if (auto* nameField = fileNameField (*dialog))
         {
+            dialog->setWantsKeyboardFocus (false);
             nameField->grabKeyboardFocus();
             nameField->selectAll();
         }

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Builds and runs every test: the plain Release suite, the same suite again under
 # AddressSanitizer and UndefinedBehaviorSanitizer, a short run of each fuzz target, and the
-# Windows module with the suite built for Windows, run under Wine.
+# Windows module with the suite built for Windows, run under Wine. The test programs that open
+# windows run each on an X display of their own (scripts/with-own-display.sh); no display needs to
+# be set.
 #   scripts/test.sh                 everything
 #   scripts/test.sh --sanitize      the same (what CI runs)
 #   scripts/test.sh --plain         the plain suite only
@@ -24,18 +26,8 @@ esac
 
 bash scripts/setup-deps.sh
 
-# GUI tests need an X display: start a virtual one when none is set.
-if [ -z "${DISPLAY:-}" ]; then
-    display=":$((90 + RANDOM % 100))"
-    Xvfb "$display" -screen 0 2560x1440x24 -nolisten tcp >/dev/null 2>&1 &
-    xvfb_pid=$!
-    trap 'kill $xvfb_pid 2>/dev/null || true' EXIT
-    export DISPLAY="$display"
-    for _ in $(seq 50); do
-        [ -e "/tmp/.X11-unix/X${display#:}" ] && break
-        sleep 0.1
-    done
-fi
+# Nothing runs on a display that happens to be set: the window tests bring their own.
+unset DISPLAY
 
 jobs="${BRACKENVOX_JOBS:-$(nproc)}"
 status=0
@@ -65,27 +57,7 @@ fi
 
 if [ $windows = 1 ]; then
     echo "== Windows module and test suite under Wine =="
-    deps=$(bash scripts/setup-windows-deps.sh)
-    dir=build/test-windows
-    # A fresh Wine prefix for each run (scripts/wine-test-run.sh makes it on first use).
-    rm -rf "$dir/wine" "$dir/wine.lock"
-    bash scripts/configure-windows.sh "$dir" "$deps"
-    cmake --build "$dir" --parallel "$jobs"
-    bash scripts/check-windows-module.sh "$dir/Brackenvox_artefacts/Release/VST3/Brackenvox.vst3/Contents/x86_64-win/Brackenvox.vst3" \
-        || status=1
-    # The prefix made before ctest lists the tests, so that its set-up never counts against the
-    # time allowed for listing them.
-    bash scripts/wine-test-run.sh "$PWD/$dir/wine" cmd /c exit
-    (cd "$dir" && ctest --output-on-failure --parallel "$jobs" --timeout 600) || status=1
-    WINEPREFIX="$PWD/$dir/wine" /usr/lib/wine/wineserver --kill 2>/dev/null || true
-
-    # Every test process ran as a throw-away user whose folders are gone: nothing else in the
-    # prefix holds the plug-in's folder.
-    leftovers=$(find "$dir/wine/drive_c/users" -name VelloranAudio 2>/dev/null)
-    if [ -n "$leftovers" ]; then
-        echo "The Windows tests left the plug-in's folders outside their throw-away users:" "$leftovers"
-        status=1
-    fi
+    bash scripts/with-own-display.sh --opengl bash scripts/test-windows.sh "$jobs" || status=1
 fi
 
 exit $status

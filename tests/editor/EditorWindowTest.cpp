@@ -1,6 +1,7 @@
 // The window: its size from the stored width, the knobs placed by the design-space mapping, the
 // width written back on every resize once the window is open, and each knob bound to its parameter.
 #include "EditorFixture.h"
+#include "support/MessageLoopWaits.h"
 
 namespace
 {
@@ -146,7 +147,7 @@ TEST_F (EditorWindowTest, EveryKnobIsBoundToItsOwnParameter)
         ASSERT_NE (param, nullptr) << EditorLayout::kKnobs[i].paramID;
         param->setValueNotifyingHost ((float) (i + 1) / 23.0f);
     }
-    TestEnvironment::pumpMessages (30);
+    ASSERT_TRUE (deliverQueuedMessages());
 
     for (size_t i = 0; i < EditorLayout::kKnobs.size(); ++i)
     {

@@ -19,18 +19,6 @@ bool userFileHolds (const juce::String& name)
     return false;
 }
 
-// The prompt or confirmation that the last press opened, once the messages that opening it
-// queued have arrived (as they would before the user's first key).
-juce::AlertWindow* openAlert (PresetBar& bar)
-{
-    auto* window = modal<juce::AlertWindow>();
-    if (window == nullptr || window != bar.getOpenDialog())
-        return nullptr;
-
-    TestEnvironment::pumpMessages (20);
-    return window;
-}
-
 // Confirms or cancels a prompt with the name typed into it.
 void answerPrompt (juce::AlertWindow& window, const juce::String& name, const juce::String& button)
 {
@@ -38,7 +26,6 @@ void answerPrompt (juce::AlertWindow& window, const juce::String& name, const ju
     window.triggerButtonClick (button);
 }
 
-bool noDialogOpen() { return juce::Component::getCurrentlyModalComponent() == nullptr; }
 } // namespace
 
 //==============================================================================
@@ -123,7 +110,7 @@ TEST_F (PresetBarTest, MenuAndArrowsShowWhatAnotherInstanceChanged)
     bar->handleZoneClick (PresetBar::List);
     ASSERT_TRUE (pumpUntil ([] { return juce::Component::getCurrentlyModalComponent() != nullptr; }));
     juce::PopupMenu::dismissAllActiveMenus();
-    ASSERT_TRUE (pumpUntil (noDialogOpen));
+    ASSERT_TRUE (dialogsAnswered());
 
     juce::StringArray listed;
     for (int i = 11; i < numPresets(); ++i)
@@ -149,7 +136,7 @@ TEST_F (PresetBarTest, MenuAndArrowsShowWhatAnotherInstanceChanged)
     bar->handleZoneClick (PresetBar::List);
     ASSERT_TRUE (pumpUntil ([] { return juce::Component::getCurrentlyModalComponent() != nullptr; }));
     juce::PopupMenu::dismissAllActiveMenus();
-    ASSERT_TRUE (pumpUntil (noDialogOpen));
+    ASSERT_TRUE (dialogsAnswered());
     EXPECT_EQ (manager->currentIndex, -1);
     EXPECT_EQ (manager->captureXml(), values);
 }
@@ -249,7 +236,7 @@ TEST_F (PresetBarTest, NameBoxOpensTheMenuInTheMenuLookAndDismissingItLoadsNothi
     EXPECT_EQ (&menuWindow->getLookAndFeel(), &PresetBarProbe::menuLook (*bar));
 
     juce::PopupMenu::dismissAllActiveMenus();
-    ASSERT_TRUE (pumpUntil (noDialogOpen));
+    ASSERT_TRUE (dialogsAnswered());
     EXPECT_EQ (manager->currentIndex, 2);
 }
 
@@ -268,7 +255,7 @@ TEST_F (PresetBarTest, SaveOnAFactoryPresetAsksForANameAndAddsTheUserPreset)
     EXPECT_EQ (&window->getLookAndFeel(), &PresetBarProbe::dialogLook (*bar));
 
     window->triggerButtonClick ("OK");
-    ASSERT_TRUE (pumpUntil (noDialogOpen));
+    ASSERT_TRUE (dialogsAnswered());
 
     EXPECT_EQ (manager->currentPresetName(), "The Dead Rock (User)");
     EXPECT_EQ (manager->currentIndex, numPresets() - 1);
@@ -336,7 +323,7 @@ TEST_F (PresetBarTest, PromptsProposeTheirDefaultNames)
         EXPECT_EQ (window->getTextEditorContents ("name"), c.proposal) << c.what;
 
         window->triggerButtonClick ("Cancel");
-        ASSERT_TRUE (pumpUntil (noDialogOpen)) << c.what;
+        ASSERT_TRUE (dialogsAnswered()) << c.what;
         EXPECT_EQ (bar->getOpenDialog(), nullptr) << c.what << ": the window is deleted";
     }
 }
@@ -348,7 +335,7 @@ TEST_F (PresetBarTest, SaveAsOnAUserPresetAddsASecondPresetOfTheSameName)
     auto* window = openAlert (*bar);
     ASSERT_NE (window, nullptr);
     window->triggerButtonClick ("OK");
-    ASSERT_TRUE (pumpUntil (noDialogOpen));
+    ASSERT_TRUE (dialogsAnswered());
 
     ASSERT_EQ (manager->userPresets.size(), 2u);
     EXPECT_EQ (manager->userPresets[0].name, "Night Shift");
@@ -384,7 +371,7 @@ TEST_F (PresetBarTest, PromptNamesAreTrimmedAndBlankOrCancelledNamesDoNothing)
         auto* window = openAlert (*bar);
         ASSERT_NE (window, nullptr);
         answerPrompt (*window, c.typed, c.button);
-        ASSERT_TRUE (pumpUntil (noDialogOpen));
+        ASSERT_TRUE (dialogsAnswered());
 
         if (c.saved.isEmpty())
         {
@@ -429,7 +416,7 @@ TEST_F (PresetBarTest, CopyStoresTheStoredPresetUnderTheNewNameAndResetsTheLiveV
     auto* window = openAlert (*bar);
     ASSERT_NE (window, nullptr);
     window->triggerButtonClick ("OK");
-    ASSERT_TRUE (pumpUntil (noDialogOpen));
+    ASSERT_TRUE (dialogsAnswered());
 
     EXPECT_EQ (manager->currentPresetName(), "Crypt Slap (Copy)");
     EXPECT_TRUE (manager->isFactoryPreset (4));
@@ -447,7 +434,7 @@ TEST_F (PresetBarTest, CopyWithoutACurrentPresetStoresTheLiveSettings)
     auto* window = openAlert (*bar);
     ASSERT_NE (window, nullptr);
     answerPrompt (*window, "Live Copy", "OK");
-    ASSERT_TRUE (pumpUntil (noDialogOpen));
+    ASSERT_TRUE (dialogsAnswered());
 
     ASSERT_EQ (manager->currentPresetName(), "Live Copy");
     setParam (processor->apvts, "widen", 0.9f);
@@ -471,7 +458,7 @@ TEST_F (PresetBarTest, TheNamePromptIsDrivenFromTheKeyboard)
     typeText (*window, "Stage Voice");
     EXPECT_EQ (field->getText(), "Stage Voice");
     pressKey (*window, juce::KeyPress (juce::KeyPress::returnKey));
-    ASSERT_TRUE (pumpUntil (noDialogOpen)) << "Return confirms";
+    ASSERT_TRUE (dialogsAnswered()) << "Return confirms";
 
     EXPECT_EQ (manager->currentPresetName(), "Stage Voice");
     EXPECT_TRUE (userFileHolds ("Stage Voice")) << "the user preset is in the file";
@@ -484,7 +471,7 @@ TEST_F (PresetBarTest, EscapeCancelsTheNamePrompt)
     ASSERT_NE (window, nullptr);
     typeText (*window, "Dropped");
     pressKey (*window, juce::KeyPress (juce::KeyPress::escapeKey));
-    ASSERT_TRUE (pumpUntil (noDialogOpen));
+    ASSERT_TRUE (dialogsAnswered());
     EXPECT_TRUE (manager->userPresets.empty());
 }
 
@@ -502,14 +489,14 @@ TEST_F (PresetBarTest, DeleteAsksWithTheNameInQuotesAndReturnDeletesEscapeKeeps)
     EXPECT_EQ (&window->getLookAndFeel(), &PresetBarProbe::dialogLook (*bar));
 
     pressKey (*window, juce::KeyPress (juce::KeyPress::escapeKey));
-    ASSERT_TRUE (pumpUntil (noDialogOpen));
+    ASSERT_TRUE (dialogsAnswered());
     EXPECT_EQ (manager->userPresets.size(), 2u) << "Escape keeps the preset";
 
     bar->handleZoneClick (PresetBar::Delete);
     window = openAlert (*bar);
     ASSERT_NE (window, nullptr);
     pressKey (*window, juce::KeyPress (juce::KeyPress::returnKey));
-    ASSERT_TRUE (pumpUntil (noDialogOpen));
+    ASSERT_TRUE (dialogsAnswered());
 
     ASSERT_EQ (manager->userPresets.size(), 1u) << "Return deletes";
     EXPECT_EQ (manager->userPresets[0].name, "User Two");

@@ -26,13 +26,11 @@ Type* findChild (juce::Component& parent, const std::function<bool (Type&)>& mat
     return nullptr;
 }
 
-// The file dialog that IMPORT or EXPORT opened, once the messages that opening it queued have
-// arrived (as they would before the user's first key).
+// The file dialog that IMPORT or EXPORT opened, settled.
 juce::FileChooserDialogBox* openFileDialog()
 {
-    pumpUntil ([] { return modal<juce::FileChooserDialogBox>() != nullptr; }, 1000);
-    TestEnvironment::pumpMessages (30);
-    return modal<juce::FileChooserDialogBox>();
+    EXPECT_TRUE (pumpUntil ([] { return modal<juce::FileChooserDialogBox>() != nullptr; })) << "no file dialog opened";
+    return settled (modal<juce::FileChooserDialogBox>());
 }
 
 juce::TextEditor* fileNameField (juce::FileChooserDialogBox& dialog)
@@ -68,8 +66,6 @@ void cancelFileDialog (juce::FileChooserDialogBox& dialog)
     cancel->triggerClick();
 }
 
-bool noDialogOpen() { return juce::Component::getCurrentlyModalComponent() == nullptr; }
-
 // The failure box with the given title, once it shows; it is closed again before returning.
 ::testing::AssertionResult failureBoxShown (const juce::String& title, const juce::String& message)
 {
@@ -77,12 +73,14 @@ bool noDialogOpen() { return juce::Component::getCurrentlyModalComponent() == nu
         return ::testing::AssertionFailure() << "no message box opened";
 
     auto* box = modal<juce::AlertWindow>();
+    const auto name = box->getName();
     const auto description = box->getDescription();
     const auto defaultLook = &box->getLookAndFeel() == &juce::LookAndFeel::getDefaultLookAndFeel();
     box->exitModalState (0);
-    pumpUntil (noDialogOpen);
+    if (auto answered = dialogsAnswered(); ! answered)
+        return answered << " (the message box did not close)";
 
-    if (box->getName() != title || description != title + ". " + message)
+    if (name != title || description != title + ". " + message)
         return ::testing::AssertionFailure() << "the box says \"" << description << "\"";
     if (! defaultLook)
         return ::testing::AssertionFailure() << "the box does not use the framework's default look";
@@ -135,7 +133,7 @@ TEST_F (PresetBarFileDialogTest, ExportProposesThePresetNameWithTheFieldFocusedA
     typeText (*dialog, "Stadium");
     EXPECT_EQ (field->getText(), "Stadium");
     pressKey (*dialog, juce::KeyPress (juce::KeyPress::returnKey));
-    ASSERT_TRUE (pumpUntil (noDialogOpen));
+    ASSERT_TRUE (dialogsAnswered());
 
     const auto written = documents().getChildFile ("Stadium.vlpreset");
     ASSERT_TRUE (written.existsAsFile()) << "the extension is added to a name typed without it";
@@ -165,7 +163,7 @@ TEST_F (PresetBarFileDialogTest, ExportWritesTheVlpresetExtension)
         auto* dialog = openFileDialog();
         ASSERT_NE (dialog, nullptr) << c.what;
         chooseFile (*dialog, c.typed);
-        ASSERT_TRUE (pumpUntil (noDialogOpen)) << c.what;
+        ASSERT_TRUE (dialogsAnswered()) << c.what;
 
         EXPECT_TRUE (documents().getChildFile (c.written).existsAsFile()) << c.what << ": \"" << c.typed << "\"";
         EXPECT_EQ (rootOf (documents().getChildFile (c.written)), "VelloranPreset") << c.what;
@@ -187,7 +185,7 @@ TEST_F (PresetBarFileDialogTest, ExportOfAnImportedNameStaysInTheDocumentsFolder
     EXPECT_EQ (dialog->getName(), "Export Preset");
 
     cancelFileDialog (*dialog);
-    ASSERT_TRUE (pumpUntil (noDialogOpen));
+    ASSERT_TRUE (dialogsAnswered());
     EXPECT_FALSE (documents().getChildFile ("escapeme.vlpreset").exists()) << "a cancelled dialog writes nothing";
 }
 
@@ -205,7 +203,7 @@ TEST_F (PresetBarFileDialogTest, ExportOfA300CharacterNameProposesAFileThatIsWri
     EXPECT_EQ (proposed, name.substring (0, 246) + ".vlpreset");
 
     pressKey (*dialog, juce::KeyPress (juce::KeyPress::returnKey));
-    ASSERT_TRUE (pumpUntil (noDialogOpen)) << "the proposed name was not accepted (or a failure box is open)";
+    ASSERT_TRUE (dialogsAnswered()) << "the proposed name was not accepted (or a failure box is open)";
 
     const auto written = documents().getChildFile (proposed);
     ASSERT_TRUE (written.existsAsFile()) << "nothing written as " << proposed;
@@ -250,7 +248,7 @@ TEST_F (PresetBarFileDialogTest, ImportOfAGoodFileMakesItCurrentWithoutChangingT
     ASSERT_NE (dialog, nullptr) << "IMPORT opens the open dialog";
     EXPECT_EQ (dialog->getName(), "Import Preset");
     chooseFile (*dialog, "shared.vlpreset");
-    ASSERT_TRUE (pumpUntil (noDialogOpen));
+    ASSERT_TRUE (dialogsAnswered());
 
     EXPECT_EQ (manager->currentPresetName(), "Shared (2)");
     EXPECT_FALSE (manager->modified);
@@ -324,7 +322,7 @@ TEST_F (PresetBarFileDialogTest, AChangeTheUserPresetFileDidNotTakeShowsSaveFail
     const auto confirm = [this] (const juce::String& button)
     {
         ASSERT_TRUE (pumpUntil ([this] { return bar->getOpenDialog() != nullptr; }));
-        TestEnvironment::pumpMessages (20);
+        ASSERT_NE (openAlert (*bar), nullptr);
         bar->getOpenDialog()->triggerButtonClick (button);
         ASSERT_TRUE (pumpUntil ([this] { return bar->getOpenDialog() == nullptr; }));
     };
@@ -388,7 +386,7 @@ TEST_F (PresetBarFileDialogTest, ACancelledImportDoesNothing)
     auto* dialog = openFileDialog();
     ASSERT_NE (dialog, nullptr);
     cancelFileDialog (*dialog);
-    ASSERT_TRUE (pumpUntil (noDialogOpen));
+    ASSERT_TRUE (dialogsAnswered());
     EXPECT_TRUE (manager->userPresets.empty());
     EXPECT_EQ (manager->currentIndex, 0);
 }
@@ -400,7 +398,7 @@ TEST_F (PresetBarFileDialogTest, ANewChooserReplacesTheLastOne)
     ASSERT_NE (dialog, nullptr);
     const auto* first = bar->getFileChooser();
     cancelFileDialog (*dialog);
-    ASSERT_TRUE (pumpUntil (noDialogOpen));
+    ASSERT_TRUE (dialogsAnswered());
     EXPECT_EQ (bar->getFileChooser(), first) << "the finished chooser stays with the bar";
 
     bar->handleZoneClick (PresetBar::Export);
@@ -414,9 +412,8 @@ TEST_F (PresetBarFileDialogTest, ANewChooserReplacesTheLastOne)
 TEST_F (PresetBarFileDialogTest, APromptAnsweredAfterTheBarWentReachesNothing)
 {
     bar->handleZoneClick (PresetBar::SaveAs);
-    juce::Component::SafePointer<juce::AlertWindow> window (modal<juce::AlertWindow>());
+    juce::Component::SafePointer<juce::AlertWindow> window (openAlert (*bar));
     ASSERT_NE (window, nullptr);
-    TestEnvironment::pumpMessages (20);
     typeText (*window, "Ghost");
 
     bar.reset(); // the manager stays, so an answer that got through would show in its list
@@ -438,9 +435,8 @@ TEST_F (PresetBarFileDialogTest, APromptAnsweredAfterTheBarWentReachesNothing)
 TEST_F (PresetBarFileDialogTest, APromptAnsweredAfterTheWindowClosedChangesNothing)
 {
     bar->handleZoneClick (PresetBar::Copy);
-    juce::Component::SafePointer<juce::AlertWindow> window (modal<juce::AlertWindow>());
+    juce::Component::SafePointer<juce::AlertWindow> window (openAlert (*bar));
     ASSERT_NE (window, nullptr);
-    TestEnvironment::pumpMessages (20);
 
     closeWindow();
     if (window != nullptr)
@@ -492,5 +488,5 @@ TEST_F (PresetBarFileDialogTest, AMenuOpenWhenTheWindowClosesIsDismissed)
     ASSERT_TRUE (pumpUntil ([] { return juce::Component::getCurrentlyModalComponent() != nullptr; }));
 
     closeWindow();
-    ASSERT_TRUE (pumpUntil (noDialogOpen)) << "the menu went with the bar";
+    ASSERT_TRUE (dialogsAnswered()) << "the menu went with the bar";
 }

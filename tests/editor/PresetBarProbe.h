@@ -4,6 +4,7 @@
 #include "engine/PluginProcessor.h"
 #include "presets/FactoryPresets.h"
 #include "presets/PresetManager.h"
+#include "support/MessageLoopWaits.h"
 #include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -57,23 +58,51 @@ inline juce::File userPresetFile()
 
 inline juce::File documents() { return juce::File::getSpecialLocation (juce::File::userDocumentsDirectory); }
 
-// Lets queued messages arrive until the condition holds or the time is up.
-inline bool pumpUntil (const std::function<bool()>& condition, int timeoutMs = 3000)
-{
-    const auto end = juce::Time::getMillisecondCounter() + static_cast<juce::uint32> (timeoutMs);
-    while (! condition())
-    {
-        if (juce::Time::getMillisecondCounter() > end)
-            return false;
-        TestEnvironment::pumpMessages (10);
-    }
-    return true;
-}
-
 template <typename ComponentType>
 ComponentType* modal()
 {
     return dynamic_cast<ComponentType*> (juce::Component::getCurrentlyModalComponent());
+}
+
+inline bool noDialogOpen() { return juce::Component::getCurrentlyModalComponent() == nullptr; }
+
+// Every dialog has closed and its answer has arrived: the framework hands a closed dialog's answer
+// to its callback in a message of its own, after the dialog has left the screen.
+inline ::testing::AssertionResult dialogsAnswered()
+{
+    if (auto closed = pumpUntil (noDialogOpen); ! closed)
+        return closed << " (a dialog is still open)";
+    return deliverQueuedMessages();
+}
+
+// What the window system does some time after a window opened, how long after depends on the
+// machine's load: it tells the window that it has the keyboard focus. Told here at once, so that a
+// test sees the focus as it is once that has happened, whenever it would have.
+inline void windowSystemFocuses (juce::Component& window)
+{
+    ASSERT_NE (window.getPeer(), nullptr) << "the window is not on the desktop";
+    window.getPeer()->handleFocusGain();
+}
+
+// A dialog that has just opened, as the user's first key finds it: the window system has given it
+// the focus and every message that opening it queued has arrived.
+template <typename DialogType>
+DialogType* settled (DialogType* dialog)
+{
+    if (dialog == nullptr)
+        return nullptr;
+    windowSystemFocuses (*dialog);
+    EXPECT_TRUE (deliverQueuedMessages());
+    return dialog;
+}
+
+// The prompt or confirmation that the last press on the bar opened, settled.
+inline juce::AlertWindow* openAlert (PresetBar& bar)
+{
+    auto* window = modal<juce::AlertWindow>();
+    if (window == nullptr || window != bar.getOpenDialog())
+        return nullptr;
+    return settled (window);
 }
 
 // A key as the window system delivers it: to the window's focused component, then up its parents.
@@ -127,7 +156,7 @@ protected:
         juce::PopupMenu::dismissAllActiveMenus();
         while (auto* c = juce::Component::getCurrentlyModalComponent())
             c->exitModalState (0);
-        TestEnvironment::pumpMessages (20);
+        EXPECT_TRUE (deliverQueuedMessages()) << "the dialogs' answers, before the processor goes";
         processor.reset();
     }
 
@@ -144,7 +173,7 @@ protected:
         bar = std::make_unique<PresetBar> (*manager, accent);
         bar->setSize (1968, 52);
         bar->setUseNativeFileDialogs (false);
-        TestEnvironment::pumpMessages (10);
+        EXPECT_TRUE (deliverQueuedMessages());
     }
 
     // The window closes: the bar goes first, then the manager.

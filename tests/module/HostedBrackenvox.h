@@ -2,6 +2,11 @@
 
 // The built plug-in as a host finds it: the Brackenvox.vst3 bundle of this build tree, loaded
 // through JUCE's VST3 hosting.
+#include "support/MessageLoopWaits.h"
+#if JUCE_LINUX
+ #include "module/PluginWindowOnServer.h"
+#endif
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <memory>
@@ -60,31 +65,50 @@ inline std::unique_ptr<juce::AudioPluginInstance> create (double sampleRate = 44
     return format.createInstanceFromDescription (*description, sampleRate, blockSize, error);
 }
 
-// Lets everything the host's windows have queued run. The framework's host-side window that
-// embeds a plug-in's view on Linux answers a size change of the view with a call that it queues
-// for later, holding a plain pointer to itself: when the window is destroyed before that call
-// has run, the call reads freed memory. That is a fault of the host code, not of the plug-in; a
-// host closes a plug-in's window from its message loop, after such calls have run, and so do
-// these tests. Each round lets the X server's events arrive, then waits until a marker posted
-// behind whatever they queued has run.
-inline void drainMessages (int rounds = 3)
+// Waits until the plug-in's window has settled where the host put it: on Linux until the X server
+// has the plug-in's own window in the host's window with its place and size, so no report of a
+// change is still on its way; then until every message queued up to then, and every call that
+// those reports queued, has run.
+inline void settle (juce::AudioProcessorEditor& editor)
 {
-    auto* messages = juce::MessageManager::getInstance();
-    for (int round = 0; round < rounds; ++round)
+   #if JUCE_LINUX
+    PluginWindowOnServer onServer (editor);
+    if (onServer.isAvailable())
     {
-        messages->runDispatchLoopUntil (20);
-        auto reached = std::make_shared<bool> (false);
-        juce::MessageManager::callAsync ([reached] { *reached = true; });
-        for (int i = 0; i < 1000 && ! *reached; ++i)
-            messages->runDispatchLoopUntil (5);
+        EXPECT_TRUE (pumpUntil ([&onServer] { return onServer.fillsTheHostWindow(); }))
+            << "the plug-in's window never filled the host's window";
     }
+   #else
+    juce::ignoreUnused (editor);
+   #endif
+    EXPECT_TRUE (deliverQueuedMessages());
+    EXPECT_TRUE (deliverQueuedMessages());
 }
 
-// The host closes the plug-in's window.
+// The host opens the plug-in's window on the desktop, as a window of its own.
+inline std::unique_ptr<juce::AudioProcessorEditor> openWindow (juce::AudioPluginInstance& plugin)
+{
+    std::unique_ptr<juce::AudioProcessorEditor> editor (plugin.createEditorIfNeeded());
+    if (editor != nullptr)
+    {
+        editor->addToDesktop (juce::ComponentPeer::windowHasTitleBar);
+        editor->setVisible (true);
+        settle (*editor);
+    }
+    return editor;
+}
+
+// The host closes the plug-in's window. The framework's host-side window that embeds a plug-in's
+// view on Linux answers each change of the view's place or size that the X server reports with a
+// call that it queues for later, holding a plain pointer to itself: when the window is destroyed
+// before that call has run, the call reads freed memory. That is a fault of the host code, not of
+// the plug-in; a host closes a plug-in's window from its message loop, after such calls have run,
+// and so do these tests.
 inline void closeWindow (std::unique_ptr<juce::AudioProcessorEditor>& editor)
 {
-    drainMessages();
+    if (editor != nullptr)
+        settle (*editor);
     editor.reset();
-    drainMessages (1);
+    EXPECT_TRUE (deliverQueuedMessages());
 }
 } // namespace hosted

@@ -715,26 +715,14 @@ TEST_F (HostedPlugin, EditorOpensResizesAndClosesThroughTheHost)
     if (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() == nullptr)
         GTEST_SKIP() << "no display";
 
-    const auto openEditor = [this]
-    {
-        std::unique_ptr<juce::AudioProcessorEditor> editor (plugin->createEditorIfNeeded());
-        if (editor != nullptr)
-        {
-            editor->addToDesktop (juce::ComponentPeer::windowHasTitleBar);
-            editor->setVisible (true);
-            juce::MessageManager::getInstance()->runDispatchLoopUntil (200);
-        }
-        return editor;
-    };
-
-    auto editor = openEditor();
+    auto editor = hosted::openWindow (*plugin);
     ASSERT_NE (editor, nullptr);
     EXPECT_EQ (editor->getBounds().getWidth(), 1000) << "a first opening is 1000 x 500";
     EXPECT_EQ (editor->getHeight(), 500);
 
     // The host drags the corner.
     editor->setSize (1500, 750);
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (100);
+    hosted::settle (*editor);
     EXPECT_EQ (editor->getWidth(), 1500);
     EXPECT_EQ (editor->getHeight(), 750);
 
@@ -742,7 +730,7 @@ TEST_F (HostedPlugin, EditorOpensResizesAndClosesThroughTheHost)
     EXPECT_EQ (plugin->getActiveEditor(), nullptr);
 
     // The next opening remembers the width.
-    editor = openEditor();
+    editor = hosted::openWindow (*plugin);
     ASSERT_NE (editor, nullptr);
     EXPECT_EQ (editor->getWidth(), 1500);
     EXPECT_EQ (editor->getHeight(), 750);
@@ -803,7 +791,7 @@ TEST_F (HostedPlugin, OpeningTheWindowKeepsASessionSetWithoutIt)
         ASSERT_NE (editor, nullptr);
         editor->addToDesktop (juce::ComponentPeer::windowHasTitleBar);
         editor->setVisible (true);
-        hosted::drainMessages();
+        hosted::settle (*editor);
         const auto heard = host.edited.size() + hosted::flushParameterChanges (*instance).size();
 
         const auto document = pluginDocument (saveState (*instance));
@@ -835,31 +823,14 @@ TEST_F (HostedPlugin, OpeningTheWindowKeepsASessionSetWithoutIt)
 #if JUCE_LINUX
 namespace
 {
-// Lets the host's message loop run (the plug-in's window gets its events through it) until the
-// condition holds; false when it still does not after `limitMs`, which only keeps a broken run
-// from hanging.
-bool pumpUntil (const std::function<bool()>& condition, int limitMs = 10000)
+// Moves the pointer onto a point of the plug-in's window, and waits until the X server has the
+// plug-in's window in front there: a press then reaches the plug-in.
+::testing::AssertionResult pointAt (FakePointer& pointer, const juce::Component& window, juce::Point<int> screenPosition)
 {
-    const auto end = juce::Time::getMillisecondCounter() + static_cast<juce::uint32> (limitMs);
-    while (! condition())
-    {
-        if (juce::Time::getMillisecondCounter() > end)
-            return false;
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
-    }
-    return true;
-}
-
-std::unique_ptr<juce::AudioProcessorEditor> openWindow (juce::AudioPluginInstance& plugin)
-{
-    std::unique_ptr<juce::AudioProcessorEditor> editor (plugin.createEditorIfNeeded());
-    if (editor != nullptr)
-    {
-        editor->addToDesktop (juce::ComponentPeer::windowHasTitleBar);
-        editor->setVisible (true);
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (300);
-    }
-    return editor;
+    pointer.moveTo (screenPosition);
+    PluginWindowOnServer onServer (window);
+    return pumpUntil ([&onServer] { return onServer.isUnderThePointer(); })
+           << "the plug-in's window is not under the pointer at " << screenPosition.toString();
 }
 
 // A point of the artwork's 2000 x 1000 design space on the screen, for the open window.
@@ -921,16 +892,16 @@ TEST_F (HostedPlugin, ClosingTheWindowWhileAKnobIsDraggedEndsItsGesture)
     auto* gain = parameter (*plugin, kInputGainIndex);
     const auto valueBefore = gain->getValue();
 
-    auto editor = openWindow (*plugin);
+    auto editor = hosted::openWindow (*plugin);
     ASSERT_NE (editor, nullptr);
 
     // Press the knob and drag it up, without letting go.
     const auto knob = onScreen (*editor, kInputGainKnob);
-    pointer.moveTo (knob);
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+    ASSERT_TRUE (pointAt (pointer, *editor, knob));
     pointer.press();
     ASSERT_TRUE (pumpUntil ([&] { return log.begun[kInputGainIndex] == 1; })) << "pressing the knob began no gesture";
-    for (int dy = 5; dy <= 40; dy += 5)
+    for (int dy = 5; dy <= 40; dy += 5) // a step at a time, as a hand moves
+
     {
         pointer.moveTo (knob.translated (0, -dy));
         juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
@@ -943,7 +914,7 @@ TEST_F (HostedPlugin, ClosingTheWindowWhileAKnobIsDraggedEndsItsGesture)
     EXPECT_EQ (log.ended[kInputGainIndex], 1) << "closing the window left the gesture open";
 
     pointer.release();
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+    EXPECT_TRUE (deliverQueuedMessages());
 
     for (const auto& [index, count] : log.begun)
         EXPECT_EQ (log.ended[index], count) << "parameter " << index << ": every begin the host saw gets its end";
@@ -964,13 +935,12 @@ TEST_F (HostedPlugin, WindowKeepsAnsweringWithAUserPresetOf100000CharactersCurre
         name << juce::String::charToString (words[i % words.length()]);
     makeUserPresetCurrent (*plugin, name);
 
-    auto editor = openWindow (*plugin);
+    auto editor = hosted::openWindow (*plugin);
     ASSERT_NE (editor, nullptr);
 
     // A click on bare artwork first: a window closed earlier in this process while its button
     // was held leaves the framework taking the button as still down until it sees a release.
-    pointer.moveTo (onScreen (*editor, kBareArtwork));
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (30);
+    ASSERT_TRUE (pointAt (pointer, *editor, onScreen (*editor, kBareArtwork)));
     pointer.press();
     pointer.release();
     juce::MessageManager::getInstance()->runDispatchLoopUntil (30);
@@ -986,8 +956,7 @@ TEST_F (HostedPlugin, WindowKeepsAnsweringWithAUserPresetOf100000CharactersCurre
     auto* power = parameter (*plugin, kPowerIndex);
     const auto powerBefore = power->getValue();
 
-    pointer.moveTo (onScreen (*editor, kPowerSwitch));
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (30);
+    ASSERT_TRUE (pointAt (pointer, *editor, onScreen (*editor, kPowerSwitch)));
     pointer.press();
     pointer.release();
     EXPECT_TRUE (pumpUntil ([&] { return power->getValue() != powerBefore; })) << "the click on the power switch never arrived";
@@ -1035,7 +1004,7 @@ TEST_F (HostedPlugin, ImportOfAFileThatIsNotAPresetAnswersImportFailed)
     }();
     ASSERT_NE (nameField, juce::Point<int>());
 
-    auto editor = openWindow (*plugin);
+    auto editor = hosted::openWindow (*plugin);
     ASSERT_NE (editor, nullptr);
     const auto importButton = onScreen (*editor, presetBarZones()[9]);
 
@@ -1045,23 +1014,21 @@ TEST_F (HostedPlugin, ImportOfAFileThatIsNotAPresetAnswersImportFailed)
         junk.deleteFile();
         ASSERT_TRUE (file.make (junk));
 
-        pointer.moveTo (importButton);
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (30);
+        ASSERT_TRUE (pointAt (pointer, *editor, importButton));
         pointer.press();
         pointer.release();
-        ASSERT_TRUE (pumpUntil ([&] { return keyboard.showsWindow ("Import Preset"); })) << "IMPORT opened no file dialog";
-        hosted::drainMessages (1);
 
+        // The file dialog in front where its name field lies, with the keyboard focus: the click
+        // gives the field the focus, and the keys typed after it reach the field.
         pointer.moveTo (nameField);
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (30);
+        ASSERT_TRUE (pumpUntil ([&] { return keyboard.isUnderThePointer ("Import Preset") && keyboard.focusIsOn ("Import Preset"); }))
+            << "IMPORT opened no file dialog that takes the pointer and the keys";
         pointer.press();
         pointer.release();
-        hosted::drainMessages (1);
         keyboard.type ("junk.vlpreset");
         keyboard.pressReturn();
 
-        ASSERT_TRUE (pumpUntil ([&] { return keyboard.showsWindow ("Import Failed"); })) << "no \"Import Failed\" box";
-        hosted::drainMessages (1);
+        ASSERT_TRUE (pumpUntil ([&] { return keyboard.focusIsOn ("Import Failed"); })) << "no \"Import Failed\" box took the keys";
         keyboard.pressReturn();
         ASSERT_TRUE (pumpUntil ([&] { return ! keyboard.showsWindow ("Import Failed") && ! keyboard.showsWindow ("Import Preset"); }))
             << "the box did not close";

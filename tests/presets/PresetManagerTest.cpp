@@ -110,8 +110,8 @@ TEST_F (PresetTest, LoadedValuesWrittenLaterByTheParameterStateDoNotMarkModified
     for (int index : { 0, 10, kNumFactory, 3 })
     {
         manager->loadPreset (index);
-        TestEnvironment::pumpMessages (700); // the parameter state's own flush timer runs
-        state.copyState();                   // and so does any later capture
+        ASSERT_TRUE (pumpUntil ([this] { return treeHoldsEveryValue(); })) << "after loading index " << index;
+        state.copyState(); // a capture writes them too
         EXPECT_FALSE (manager->modified) << "after loading index " << index;
     }
 }
@@ -120,18 +120,18 @@ TEST_F (PresetTest, AKnobTurnAfterALoadMarksModifiedAndTurningBackKeepsTheMark)
 {
     auto manager = makeManager();
     manager->loadPreset (1);
-    TestEnvironment::pumpMessages (100);
+    ASSERT_TRUE (pumpUntil ([this] { return treeHoldsEveryValue(); }));
     ChangeCounter changes (*manager);
     changes.take();
     const auto original = raw (Tone);
 
     setPlain (Tone, 0.9f);
-    TestEnvironment::pumpMessages (700); // the parameter state flushes at least every 500 ms
+    ASSERT_TRUE (pumpUntil ([this] { return treeHoldsEveryValue(); }));
     EXPECT_TRUE (manager->modified);
     EXPECT_GE (changes.take(), 1);
 
     setPlain (Tone, original);
-    TestEnvironment::pumpMessages (700);
+    ASSERT_TRUE (pumpUntil ([this] { return treeHoldsEveryValue(); }));
     EXPECT_TRUE (manager->modified);
 }
 

@@ -4,6 +4,7 @@
 #include "presets/FactoryPresets.h"
 #include "presets/FileLock.h"
 #include "presets/PresetManager.h"
+#include "support/MessageLoopWaits.h"
 #include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -86,6 +87,21 @@ protected:
     {
         auto* parameter = state.getParameter (paramId (p));
         parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
+    }
+
+    // The parameter state writes the parameters' values into its tree on a timer of its own, and
+    // a value changed there is what marks a preset modified: true once the tree holds them all.
+    bool treeHoldsEveryValue() const
+    {
+        for (auto* parameter : processor.getParameters())
+            if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter))
+            {
+                const auto& id = ranged->getParameterID();
+                const auto inTree = state.state.getChildWithProperty ("id", id).getProperty ("value");
+                if (inTree.isVoid() || static_cast<float> (static_cast<double> (inTree)) != state.getRawParameterValue (id)->load())
+                    return false;
+            }
+        return true;
     }
 
     juce::String currentPresetProperty() const

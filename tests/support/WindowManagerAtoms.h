@@ -1,6 +1,6 @@
 #pragma once
 
-#include <juce_core/juce_core.h>
+#include "support/XConnection.h"
 
 #include <initializer_list>
 
@@ -18,35 +18,19 @@ class WindowManagerAtoms
 public:
     WindowManagerAtoms()
     {
-        if (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isEmpty() || ! x11.open ("libX11.so.6"))
-            return;
-
         using ErrorHandler = int (*) (void*, void*);
-        auto* openDisplay = reinterpret_cast<void* (*) (const char*)> (x11.getFunction ("XOpenDisplay"));
-        auto* internAtom = reinterpret_cast<unsigned long (*) (void*, const char*, int)> (x11.getFunction ("XInternAtom"));
-        auto* setErrorHandler = reinterpret_cast<ErrorHandler (*) (ErrorHandler)> (x11.getFunction ("XSetErrorHandler"));
-        if (openDisplay == nullptr || internAtom == nullptr || setErrorHandler == nullptr
-            || (display = openDisplay (nullptr)) == nullptr)
+        auto* internAtom = x11.function<unsigned long (void*, const char*, int)> ("XInternAtom");
+        auto* setErrorHandler = x11.function<ErrorHandler (ErrorHandler)> ("XSetErrorHandler");
+        if (! x11.isOpen() || internAtom == nullptr || setErrorHandler == nullptr)
             return;
 
         setErrorHandler ([] (void*, void*) { return 0; });
 
         for (auto* name : { "WM_PROTOCOLS", "WM_TAKE_FOCUS", "WM_DELETE_WINDOW", "WM_CHANGE_STATE", "WM_STATE",
                             "_NET_WM_PING", "_NET_WM_WINDOW_TYPE", "_NET_WM_STATE", "_NET_WM_STATE_HIDDEN" })
-            internAtom (display, name, 0); // a round trip: the atom exists when this returns
+            internAtom (x11.get(), name, 0); // a round trip: the atom exists when this returns
     }
-
-    ~WindowManagerAtoms()
-    {
-        if (display != nullptr)
-            if (auto* closeDisplay = reinterpret_cast<int (*) (void*)> (x11.getFunction ("XCloseDisplay")))
-                closeDisplay (display);
-    }
-
-    WindowManagerAtoms (const WindowManagerAtoms&) = delete;
-    WindowManagerAtoms& operator= (const WindowManagerAtoms&) = delete;
 
 private:
-    juce::DynamicLibrary x11;
-    void* display = nullptr;
+    XConnection x11;
 };

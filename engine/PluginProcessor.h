@@ -7,6 +7,7 @@
 #include "engine/OutputLimiter.h"
 #include "engine/ParallelGrind.h"
 #include "engine/ParameterInfo.h"
+#include "engine/ParameterState.h"
 #include "engine/SettingsManager.h"
 #include "engine/ShortReverb.h"
 #include "engine/SlapDelay.h"
@@ -53,7 +54,7 @@ public:
 
     static juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout();
 
-    juce::AudioProcessorValueTreeState apvts;
+    ParameterState apvts;
     std::atomic<float> meterLeft { 0.0f };
     std::atomic<float> meterRight { 0.0f };
     SettingsManager settingsStore;

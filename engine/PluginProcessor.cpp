@@ -13,7 +13,10 @@ BrackenvoxAudioProcessor::BrackenvoxAudioProcessor()
       apvts (*this, juce::Identifier ("Brackenvox"), createParameterLayout())
 {
     for (size_t i = 0; i < rawValues.size(); ++i)
+    {
         rawValues[i] = apvts.getRawParameterValue (kParameters[i].id);
+        lastFiniteValues[i] = rawValues[i]->load();
+    }
 }
 
 BrackenvoxAudioProcessor::~BrackenvoxAudioProcessor() = default;

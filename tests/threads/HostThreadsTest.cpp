@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
 #include <thread>
 #include <vector>
 
@@ -51,16 +52,16 @@ PresetBar* presetBarOf (juce::Component& editor)
     return nullptr;
 }
 
-// A host's worker thread that saves the state over and over, checking each one.
-class SavingThread
+// One of the host's threads, doing one job over and over until it is stopped.
+class RepeatingThread
 {
 public:
-    explicit SavingThread (BrackenvoxAudioProcessor& p)
-        : processor (p), thread ([this] { run(); })
+    explicit RepeatingThread (std::function<void()> job)
+        : thread ([this, job] { while (running) job(); })
     {
     }
 
-    ~SavingThread() { stop(); }
+    ~RepeatingThread() { stop(); }
 
     void stop()
     {
@@ -69,75 +70,46 @@ public:
             thread.join();
     }
 
-    std::atomic<int> saved { 0 }, broken { 0 };
-
 private:
-    void run()
-    {
-        while (running)
-        {
-            juce::MemoryBlock blob;
-            processor.getStateInformation (blob);
-            ++(isWholeState (blob) ? saved : broken);
-        }
-    }
-
-    BrackenvoxAudioProcessor& processor;
     std::atomic<bool> running { true };
     std::thread thread;
 };
 
-// The host's audio thread: blocks of a test signal, and automation of a few parameters the way
-// the VST3 wrapper plays it (setting the value and telling the parameter's listeners there).
-class AudioThread
+constexpr int kBlockSize = 256;
+
+// What the host's audio thread does for each block: a test signal, and automation of a few
+// parameters the way the VST3 wrapper plays it (setting the value and telling the parameter's
+// listeners there).
+struct AudioBlock
 {
-public:
-    explicit AudioThread (BrackenvoxAudioProcessor& p)
-        : processor (p)
+    AudioBlock (BrackenvoxAudioProcessor& p, std::atomic<int>& blockCount, std::atomic<int>& nonFiniteCount)
+        : processor (&p), blocks (&blockCount), nonFinite (&nonFiniteCount)
     {
-        processor.prepareToPlay (44100.0, kBlockSize);
-        thread = std::thread ([this] { run(); });
     }
 
-    ~AudioThread() { stop(); }
-
-    void stop()
+    void operator()()
     {
-        running = false;
-        if (thread.joinable())
-            thread.join();
-    }
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = 0; i < kBlockSize; ++i)
+                buffer.setSample (ch, i, 0.3f * std::sin (0.05f * static_cast<float> (block * kBlockSize + i + ch)));
 
-    std::atomic<int> blocks { 0 }, nonFinite { 0 };
-
-private:
-    static constexpr int kBlockSize = 256;
-
-    void run()
-    {
-        juce::AudioBuffer<float> buffer (2, kBlockSize);
-        juce::MidiBuffer midi;
         const Param automated[] = { Widen, ReverbAmount, Tone, Humanize };
-        for (int block = 0; running; ++block)
-        {
-            for (int ch = 0; ch < 2; ++ch)
-                for (int i = 0; i < kBlockSize; ++i)
-                    buffer.setSample (ch, i, 0.3f * std::sin (0.05f * static_cast<float> (block * kBlockSize + i + ch)));
+        processor->apvts.getParameter (paramId (automated[block % 4]))->setValueNotifyingHost (static_cast<float> (block % 100) / 100.0f);
 
-            auto* parameter = processor.apvts.getParameter (paramId (automated[block % 4]));
-            parameter->setValueNotifyingHost (static_cast<float> (block % 100) / 100.0f);
-
-            processor.processBlock (buffer, midi);
-            for (int ch = 0; ch < 2; ++ch)
-                if (! allFinite (buffer.getReadPointer (ch), kBlockSize))
-                    ++nonFinite;
-            ++blocks;
-        }
+        processor->processBlock (buffer, midi);
+        for (int ch = 0; ch < 2; ++ch)
+            if (! allFinite (buffer.getReadPointer (ch), kBlockSize))
+                ++*nonFinite;
+        ++*blocks;
+        ++block;
     }
 
-    BrackenvoxAudioProcessor& processor;
-    std::atomic<bool> running { true };
-    std::thread thread;
+    BrackenvoxAudioProcessor* processor;
+    std::atomic<int>* blocks;
+    std::atomic<int>* nonFinite;
+    juce::AudioBuffer<float> buffer { 2, kBlockSize };
+    juce::MidiBuffer midi;
+    int block = 0;
 };
 } // namespace
 
@@ -152,8 +124,15 @@ TEST (HostThreads, SavingTheStateFromAWorkerWhileTheWindowAndPresetsWorkNeverCra
     processor.apvts.getParameter (paramId (InputGain))->setValueNotifyingHost (0.8f);
     processor.getStateInformation (savedStates[1]);
 
-    SavingThread saver (processor);
-    AudioThread audio (processor);
+    std::atomic<int> saved { 0 }, broken { 0 }, blocks { 0 }, nonFinite { 0 };
+    RepeatingThread saver ([&]
+    {
+        juce::MemoryBlock blob;
+        processor.getStateInformation (blob);
+        ++(isWholeState (blob) ? saved : broken);
+    });
+    processor.prepareToPlay (44100.0, kBlockSize);
+    RepeatingThread audio (AudioBlock (processor, blocks, nonFinite));
 
     const auto end = juce::Time::getMillisecondCounterHiRes() + secondsToRun() * 1000.0;
     juce::Random random (18);
@@ -202,9 +181,9 @@ TEST (HostThreads, SavingTheStateFromAWorkerWhileTheWindowAndPresetsWorkNeverCra
     TestEnvironment::pumpMessages (20);
 
     std::printf ("[ host threads ] %d window openings, %d actions, %d states saved, %d blocks processed\n",
-                 openings, actions, saver.saved.load(), audio.blocks.load());
-    EXPECT_GT (saver.saved.load(), 0);
-    EXPECT_EQ (saver.broken.load(), 0) << "a state saved meanwhile was not whole";
-    EXPECT_GT (audio.blocks.load(), 0);
-    EXPECT_EQ (audio.nonFinite.load(), 0);
+                 openings, actions, saved.load(), blocks.load());
+    EXPECT_GT (saved.load(), 0);
+    EXPECT_EQ (broken.load(), 0) << "a state saved meanwhile was not whole";
+    EXPECT_GT (blocks.load(), 0);
+    EXPECT_EQ (nonFinite.load(), 0);
 }

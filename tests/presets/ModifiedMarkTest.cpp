@@ -246,3 +246,36 @@ TEST_F (ModifiedMarkTest, AMarkStaysThroughWholeStatesAndGoesWithALoad)
     EXPECT_EQ (changes->take(), 1);
     EXPECT_EQ (currentPresetProperty(), "Mine");
 }
+
+TEST_F (ModifiedMarkTest, AKnobTurnedRightAfterAWholeStateOrALoadStillMarks)
+{
+    struct Case
+    {
+        const char* what;
+        std::function<void (ModifiedMarkTest&)> wholeState;
+    };
+
+    const Case cases[] = {
+        { "the host's restore", [] (ModifiedMarkTest& t)
+          {
+              const auto blob = t.hostStateWith (Humanize, 0.81f);
+              t.processor.setStateInformation (blob.getData(), static_cast<int> (blob.getSize()));
+          } },
+        { "an A/B recall", [] (ModifiedMarkTest& t) { PresetManager::applyStateXml (t.state, PresetManager::captureStateXml (t.state)); } },
+        { "a user preset loaded", [] (ModifiedMarkTest& t) { t.manager->loadPreset (kNumFactory); } },
+        { "a factory preset loaded", [] (ModifiedMarkTest& t) { t.manager->loadPreset (5); } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        SetUp();
+        c.wholeState (*this);
+        // Before the manager has looked again, to a value the whole state did not set (the
+        // user preset saved by an earlier case may hold the first one).
+        setPlain (Gate, juce::approximatelyEqual (raw (Gate), 0.47f) ? 0.31f : 0.47f);
+
+        EXPECT_TRUE (waitForMark());
+        TearDown();
+    }
+}

@@ -235,7 +235,7 @@ void BM_PresetBarPaintWithLongName (benchmark::State& state)
         editor.stopTimer();
         editor.setSize (1000, 500);
         auto* bar = presetBarOf (editor);
-        if (bar == nullptr || processor.apvts.state.getProperty (PresetManager::kCurrentPresetProperty).toString().length() != length)
+        if (bar == nullptr || processor.apvts.rootProperty (PresetManager::kCurrentPresetProperty).toString().length() != length)
         {
             state.SkipWithError ("the window did not open on the long-named preset");
             return;

@@ -7,3 +7,13 @@ if(BRACKENVOX_SANITIZE)
         add_link_options(-fsanitize=address,undefined)
     endif()
 endif()
+
+# ThreadSanitizer for every target, JUCE included (the thread tests' own build).
+if(BRACKENVOX_THREAD_SANITIZE)
+    if(BRACKENVOX_SANITIZE)
+        message(FATAL_ERROR "ThreadSanitizer cannot be combined with AddressSanitizer")
+    endif()
+    # Line tables, so that each report names the lines.
+    add_compile_options(-fsanitize=thread -fno-omit-frame-pointer -g1)
+    add_link_options(-fsanitize=thread)
+endif()

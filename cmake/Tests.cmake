@@ -91,6 +91,9 @@ brackenvox_warn_sources(${CMAKE_SOURCE_DIR}/tests/presets/helpers/PresetSaverMai
 add_dependencies(PresetTests PresetSaver)
 target_compile_definitions(PresetTests PRIVATE BRACKENVOX_PRESET_SAVER="${BRACKENVOX_HOST_ROOT}$<TARGET_FILE:PresetSaver>")
 brackenvox_add_unit_tests(EditorTests editor OPENS_WINDOWS)
+# A host's threads at once: the processor, its window and its presets, driven from a worker
+# thread, the audio thread and the message thread. Also built on its own under ThreadSanitizer.
+brackenvox_add_unit_tests(ThreadTests threads OPENS_WINDOWS)
 
 # The host side: JUCE's VST3 hosting, built apart from the plug-in's code.
 file(GLOB BRACKENVOX_MODULE_TEST_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/module/*.cpp)

@@ -150,7 +150,7 @@ void BrackenvoxAudioProcessorEditor::setupPresets()
     presetManager = std::make_unique<PresetManager> (audioProcessor.apvts, "Brackenvox");
     FactoryPresets::registerAll (*presetManager);
 
-    const auto storedName = audioProcessor.apvts.state.getProperty (PresetManager::kCurrentPresetProperty, {}).toString();
+    const auto storedName = audioProcessor.apvts.rootProperty (PresetManager::kCurrentPresetProperty).toString();
 
     // A state that names no preset and holds only defaults is a new instance's: it starts on
     // the first factory preset. One that names no preset but holds other values was set by the

@@ -10,10 +10,13 @@ BrackenvoxAudioProcessor::BrackenvoxAudioProcessor()
     : juce::AudioProcessor (BusesProperties()
                                 .withInput ("Input", juce::AudioChannelSet::stereo(), true)
                                 .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
-      apvts (*this, nullptr, juce::Identifier ("Brackenvox"), createParameterLayout())
+      apvts (*this, juce::Identifier ("Brackenvox"), createParameterLayout())
 {
     for (size_t i = 0; i < rawValues.size(); ++i)
+    {
         rawValues[i] = apvts.getRawParameterValue (kParameters[i].id);
+        lastFiniteValues[i] = rawValues[i]->load();
+    }
 }
 
 BrackenvoxAudioProcessor::~BrackenvoxAudioProcessor() = default;

@@ -7,6 +7,7 @@
 #include "engine/OutputLimiter.h"
 #include "engine/ParallelGrind.h"
 #include "engine/ParameterInfo.h"
+#include "engine/ParameterState.h"
 #include "engine/SettingsManager.h"
 #include "engine/ShortReverb.h"
 #include "engine/SlapDelay.h"
@@ -18,6 +19,7 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <cmath>
 
 class BrackenvoxAudioProcessor : public juce::AudioProcessor
 {
@@ -53,13 +55,25 @@ public:
 
     static juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout();
 
-    juce::AudioProcessorValueTreeState apvts;
+    ParameterState apvts;
     std::atomic<float> meterLeft { 0.0f };
     std::atomic<float> meterRight { 0.0f };
     SettingsManager settingsStore;
 
 private:
-    float raw (Param p) const noexcept { return rawValues[static_cast<size_t> (p)]->load(); }
+    // The raw value a block plays. A host can send a parameter a normalised value of NaN, which
+    // the parameter passes on: that parameter then plays its last finite value (its default
+    // before it ever had one), so a host's glitch changes nothing that can be heard, and its next
+    // finite value takes over at once.
+    float raw (Param p) noexcept
+    {
+        const auto i = static_cast<size_t> (p);
+        const float value = rawValues[i]->load();
+        if (! std::isfinite (value))
+            return lastFiniteValues[i];
+        lastFiniteValues[i] = value;
+        return value;
+    }
 
     // Each output channel's sum of squares over a block, in sample order: what the meters
     // measure. A sample that is not finite makes its channel's sum NaN or infinite.
@@ -73,8 +87,10 @@ private:
     bool stagesAreFinite() const noexcept;
     void resetStages() noexcept;
 
-    // The 24 raw parameter values, looked up once at construction.
+    // The 24 raw parameter values, looked up once at construction, and the last finite value
+    // the audio thread read from each.
     std::array<std::atomic<float>*, kNumParams> rawValues {};
+    std::array<float, kNumParams> lastFiniteValues {};
 
     double sampleRate = 44100.0;
     NoiseGate noiseGate;

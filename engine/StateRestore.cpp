@@ -141,9 +141,9 @@ bool StateRestore::readNumber (const juce::String& text, double& result)
     return true;
 }
 
-bool StateRestore::restore (juce::AudioProcessorValueTreeState& parameters, const juce::XmlElement& document)
+bool StateRestore::restore (ParameterState& parameters, const juce::XmlElement& document)
 {
-    const auto type = parameters.state.getType();
+    const auto& type = parameters.type();
     if (document.getTagName() != type.toString())
         return false;
 
@@ -204,6 +204,6 @@ bool StateRestore::restore (juce::AudioProcessorValueTreeState& parameters, cons
         tree.appendChild (juce::ValueTree (kParamTag, { { kIdProperty, id }, { kValueProperty, static_cast<double> (value) } }), nullptr);
     }
 
-    parameters.replaceState (tree);
+    parameters.replaceWith (tree);
     return true;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/ParameterState.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
 // Puts a state document into a parameter state: a host's saved state, a user preset, an
@@ -21,7 +23,7 @@ class StateRestore
 {
 public:
     // False, and nothing changes, when the document's root is not the parameter state's type.
-    static bool restore (juce::AudioProcessorValueTreeState& parameters, const juce::XmlElement& document);
+    static bool restore (ParameterState& parameters, const juce::XmlElement& document);
 
     // A parameter value's text as a number: optional blanks around an optional sign, at most
     // kMaxMantissaDigits digits with an optional decimal point, and an optional exponent of at

@@ -133,17 +133,18 @@ juce::AudioProcessorValueTreeState::ParameterLayout mirrorLayout (juce::AudioPro
 }
 } // namespace
 
-PresetManager::PresetManager (juce::AudioProcessorValueTreeState& state, const juce::String& name)
-    : apvts (state), pluginName (name), storage (userFile())
+PresetManager::PresetManager (ParameterState& state, const juce::String& name)
+    : apvts (state), pluginName (name), storage (userFile()),
+      changeWatch (state, [this]
+                   {
+                       modified = true;
+                       sendChangeMessage();
+                   })
 {
-    apvts.state.addListener (this);
     loadUserFile();
 }
 
-PresetManager::~PresetManager()
-{
-    apvts.state.removeListener (this);
-}
+PresetManager::~PresetManager() = default;
 
 void PresetManager::addFactoryPreset (const juce::String& name, ApplyFunction apply)
 {
@@ -163,7 +164,7 @@ juce::String PresetManager::captureStateXml (juce::AudioProcessorValueTreeState&
     return {};
 }
 
-bool PresetManager::applyStateXml (juce::AudioProcessorValueTreeState& state, const juce::String& stateXml)
+bool PresetManager::applyStateXml (ParameterState& state, const juce::String& stateXml)
 {
     // Another document (an exported preset, the user preset file, another product's state)
     // applies nothing.
@@ -191,14 +192,12 @@ void PresetManager::applyPreset (int index)
     }
 }
 
-void PresetManager::applyWhileLoading (int index)
+// The live state for a preset to be saved with. A change not looked at yet goes into the preset,
+// so it no longer counts as a modification afterwards.
+juce::String PresetManager::captureToSave()
 {
-    const juce::ScopedValueSetter<bool> guard (loading, true);
-    applyPreset (index);
-
-    // The parameter state copies new values into its tree later, on its own timer. Flush them
-    // now, while the guard holds, so that the values of a load never count as a modification.
-    apvts.copyState();
+    changeWatch.acceptCurrentValues();
+    return captureXml();
 }
 
 //==============================================================================
@@ -207,20 +206,18 @@ void PresetManager::loadPreset (int index)
     if (index < 0 || index >= totalPresets())
         return;
 
-    {
-        const juce::ScopedValueSetter<bool> guard (loading, true);
-        applyWhileLoading (index);
-        currentIndex = index;
-        apvts.state.setProperty (kCurrentPresetProperty, presetName (index), nullptr);
-    }
-
+    // The values the preset sets are the manager's own change, never a modification.
+    applyPreset (index);
+    changeWatch.acceptCurrentValues();
+    currentIndex = index;
+    apvts.setRootProperty (kCurrentPresetProperty, presetName (index));
     modified = false;
     sendChangeMessage();
 }
 
 void PresetManager::restoreFromState()
 {
-    const auto name = apvts.state.getProperty (kCurrentPresetProperty, {}).toString();
+    const auto name = apvts.rootProperty (kCurrentPresetProperty).toString();
 
     for (int i = 0; i < totalPresets(); ++i)
     {
@@ -251,7 +248,7 @@ juce::Result PresetManager::saveCurrentPreset()
     // The preset this instance shows gets the live state, wherever it is in the file now;
     // when another instance has changed or deleted it, it is saved as a new preset.
     auto change = changeOfUserPreset (ListChange::Kind::replace, currentIndex);
-    change.newState = captureXml();
+    change.newState = captureToSave();
     int position = -1;
     const auto saved = commitChange (std::move (change), position);
     currentIndex = numFactory + position;
@@ -280,14 +277,14 @@ juce::Result PresetManager::appendUserPreset (const juce::String& name, const ju
 
 juce::Result PresetManager::saveAsNew (const juce::String& name)
 {
-    return appendUserPreset (name, captureXml(), false);
+    return appendUserPreset (name, captureToSave(), false);
 }
 
 juce::Result PresetManager::copyToUser (int index, const juce::String& name)
 {
     // The stored preset is applied first, so the copy holds its values, not the live ones.
-    applyWhileLoading (index);
-    return appendUserPreset (name, captureXml(), false);
+    applyPreset (index);
+    return appendUserPreset (name, captureToSave(), false);
 }
 
 juce::Result PresetManager::deletePreset (int index)
@@ -338,15 +335,6 @@ juce::String PresetManager::currentPresetName() const
 bool PresetManager::isFactoryPreset (int index) const
 {
     return index >= 0 && index < static_cast<int> (factoryPresets.size());
-}
-
-void PresetManager::valueTreePropertyChanged (juce::ValueTree&, const juce::Identifier&)
-{
-    if (loading)
-        return;
-
-    modified = true;
-    sendChangeMessage();
 }
 
 //==============================================================================
@@ -519,7 +507,7 @@ juce::Result PresetManager::commitChange (ListChange change, int& position)
 //==============================================================================
 juce::String PresetManager::factoryStateXml (int index) const
 {
-    ParameterStateHost mirror (apvts.state.getType(), mirrorLayout (apvts.processor));
+    ParameterStateHost mirror (apvts.type(), mirrorLayout (apvts.processor));
     mirror.parameters.replaceState (apvts.copyState());
     if (auto& apply = factoryPresets[static_cast<size_t> (index)].apply)
         apply (mirror.parameters);

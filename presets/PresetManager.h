@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/ParameterState.h"
+#include "presets/ParameterChangeWatch.h"
 #include "presets/UserPresetFile.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -9,7 +11,13 @@
 
 // Keeps the factory and user presets, knows which one is current and whether the parameter
 // state has changed since it was loaded or saved, and announces every change of its lists,
-// current preset or modified flag as a change message. Runs on the message thread only.
+// current preset or modified flag as a change message. Runs on the message thread only; it
+// learns of parameter changes made on other threads through ParameterChangeWatch, and reads and
+// writes the parameter state only through ParameterState's locked ways in.
+//
+// The current preset is marked modified when the user or the host changes a parameter (a knob,
+// automation): not by the values of a preset it loads or saves, nor by a whole state that
+// replaces the parameter state (the host's restore, an A/B snapshot), nor by an export.
 //
 // Preset indices run over the factory presets first (in registration order), then the user
 // presets (in list order); -1 means no preset is current.
@@ -21,8 +29,7 @@
 // result replaces it whole. A preset to save over or delete is found there by its name and
 // stored state, not by its place in the list. Each change says whether the file took it; one it
 // did not take stays in the list shown and is written with the next change that succeeds.
-class PresetManager : public juce::ChangeBroadcaster,
-                      public juce::ValueTree::Listener
+class PresetManager : public juce::ChangeBroadcaster
 {
 public:
     using ApplyFunction = std::function<void (juce::AudioProcessorValueTreeState&)>;
@@ -42,7 +49,7 @@ public:
     // Property on the root of the parameter state that names the preset loaded last.
     static constexpr const char* kCurrentPresetProperty = "currentPreset";
 
-    PresetManager (juce::AudioProcessorValueTreeState& apvts, const juce::String& pluginName);
+    PresetManager (ParameterState& apvts, const juce::String& pluginName);
     ~PresetManager() override;
 
     void addFactoryPreset (const juce::String& name, ApplyFunction apply);
@@ -93,10 +100,10 @@ public:
 
     // Replaces the parameter state with a stored XML text. Text that does not parse, or whose
     // root is not this parameter state's type, changes nothing. Returns whether it applied.
-    static bool applyStateXml (juce::AudioProcessorValueTreeState& state, const juce::String& stateXml);
+    static bool applyStateXml (ParameterState& state, const juce::String& stateXml);
 
     // Read by the preset bar; only the manager writes them.
-    juce::AudioProcessorValueTreeState& apvts;
+    ParameterState& apvts;
     juce::String pluginName;
     std::vector<FactoryPreset> factoryPresets;
     std::vector<UserPreset> userPresets;
@@ -122,7 +129,7 @@ private:
     };
 
     void applyPreset (int index);
-    void applyWhileLoading (int index);
+    juce::String captureToSave();
     juce::String factoryStateXml (int index) const;
     juce::Result appendUserPreset (const juce::String& name, const juce::String& state, bool numberUntilUnique);
     int totalPresets() const noexcept;
@@ -134,20 +141,14 @@ private:
     void showUserList (std::vector<UserPreset> list);
     bool nameInUse (const juce::String& name, const std::vector<UserPreset>& list) const;
 
-    void valueTreePropertyChanged (juce::ValueTree&, const juce::Identifier&) override;
-    void valueTreeChildAdded (juce::ValueTree&, juce::ValueTree&) override {}
-    void valueTreeChildRemoved (juce::ValueTree&, juce::ValueTree&, int) override {}
-    void valueTreeChildOrderChanged (juce::ValueTree&, int, int) override {}
-    void valueTreeParentChanged (juce::ValueTree&) override {}
-    void valueTreeRedirected (juce::ValueTree&) override {}
-
-    bool loading = false;
-
     // Changes that could not be written yet (a full disk, a read-only file, a folder that cannot
     // be made). They stay in the list shown and are written again with the next change.
     std::vector<ListChange> unsavedChanges;
 
     UserPresetFile storage;
+
+    // Last, so that it stops looking before anything it reports to goes.
+    ParameterChangeWatch changeWatch;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PresetManager)
 };

@@ -1,15 +1,16 @@
 #!/usr/bin/env bash
 # Builds and runs every test: the plain Release suite, the same suite again under
-# AddressSanitizer and UndefinedBehaviorSanitizer, a short run of each fuzz target, and the
-# Windows module with the suite built for Windows, run under Wine. The test programs that open
-# windows run each on an X display of their own (scripts/with-own-display.sh); no display needs to
-# be set.
+# AddressSanitizer and UndefinedBehaviorSanitizer, the thread tests under ThreadSanitizer, a
+# short run of each fuzz target, and the Windows module with the suite built for Windows, run
+# under Wine. The test programs that open windows run each on an X display of their own
+# (scripts/with-own-display.sh); no display needs to be set.
 #   scripts/test.sh                 everything
 #   scripts/test.sh --sanitize      the same (what CI runs)
 #   scripts/test.sh --plain         the plain suite only
-#   scripts/test.sh --sanitize-only the sanitized suite and the fuzz runs only
+#   scripts/test.sh --sanitize-only the sanitized suites and the fuzz runs only
 #   scripts/test.sh --windows-only  the Windows module and its suite only
-# BRACKENVOX_FUZZ_SECONDS sets how long each fuzz target runs (default 60).
+# BRACKENVOX_FUZZ_SECONDS sets how long each fuzz target runs (default 60),
+# BRACKENVOX_HOST_THREADS_SECONDS how long the thread tests drive the plug-in (default 3).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -50,6 +51,14 @@ if [ $sanitized = 1 ]; then
     export ASAN_OPTIONS="detect_leaks=0:abort_on_error=1:max_allocation_size_mb=512"
     export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
     run_suite build/test-sanitized -DBRACKENVOX_SANITIZE=ON -DBRACKENVOX_BUILD_BENCH=OFF
+
+    echo "== Thread tests under ThreadSanitizer =="
+    # Only the program that drives the plug-in from a host's threads at once; any race reported
+    # fails it.
+    dir=build/test-thread-sanitized
+    cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=Release -DBRACKENVOX_THREAD_SANITIZE=ON -DBRACKENVOX_BUILD_BENCH=OFF
+    cmake --build "$dir" --parallel "$jobs" --target ThreadTests
+    (cd "$dir" && TSAN_OPTIONS="second_deadlock_stack=1" ctest -L threads --output-on-failure --timeout 600) || status=1
 
     echo "== Fuzz targets, ${BRACKENVOX_FUZZ_SECONDS:-60} s each =="
     bash scripts/fuzz.sh "${BRACKENVOX_FUZZ_SECONDS:-60}" || status=1

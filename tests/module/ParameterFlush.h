@@ -3,11 +3,7 @@
 // How a VST3 host hears the parameter edits that a plug-in makes off its own message thread: in
 // the output parameter changes of its next processing call. JUCE's hosting passes those on to the
 // plug-in's controller only, not to the host's listeners, so the tests make that call themselves.
-#ifndef JUCE_VST3HEADERS_INCLUDE_HEADERS_ONLY
- #define JUCE_VST3HEADERS_INCLUDE_HEADERS_ONLY 1
-#endif
-#include <juce_audio_processors/format_types/juce_VST3Headers.h>
-#include <juce_audio_processors/juce_audio_processors.h>
+#include "module/HostedComponent.h"
 
 #include <memory>
 #include <vector>
@@ -104,17 +100,12 @@ JUCE_END_IGNORE_WARNINGS_GCC_LIKE
 // its last processing call. The plug-in must be prepared.
 inline std::vector<Steinberg::Vst::ParamID> flushParameterChanges (juce::AudioPluginInstance& plugin)
 {
-    struct ComponentFinder : juce::ExtensionsVisitor
-    {
-        void visitVST3Client (const VST3Client& client) override { component = client.getIComponentPtr(); }
-        Steinberg::Vst::IComponent* component = nullptr;
-    } finder;
-    plugin.getExtensions (finder);
-    if (finder.component == nullptr)
+    auto* component = componentOf (plugin);
+    if (component == nullptr)
         return {};
 
     void* result = nullptr;
-    if (finder.component->queryInterface (Steinberg::Vst::IAudioProcessor::iid, &result) != Steinberg::kResultOk)
+    if (component->queryInterface (Steinberg::Vst::IAudioProcessor::iid, &result) != Steinberg::kResultOk)
         return {};
     const auto release = [] (Steinberg::Vst::IAudioProcessor* p) { p->release(); };
     const std::unique_ptr<Steinberg::Vst::IAudioProcessor, decltype (release)> processor (static_cast<Steinberg::Vst::IAudioProcessor*> (result), release);

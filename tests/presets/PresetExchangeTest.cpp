@@ -55,15 +55,14 @@ TEST_F (PresetExchangeTest, ExportingAFactoryPresetWritesItsValuesAndLeavesTheLi
     auto manager = makeManager();
     manager->loadPreset (2);
     setPlain (Gate, 0.9f); // an unsaved change
-    state.copyState();
-    ASSERT_TRUE (manager->modified);
+    ASSERT_TRUE (waitUntilModified (*manager));
     const auto liveBefore = manager->captureXml();
 
     for (int index : { 2, 6 }) // the current preset and another one
     {
         // What loading the preset and capturing would give, made on a copy of this state.
         BrackenvoxAudioProcessor reference;
-        reference.apvts.replaceState (juce::ValueTree::fromXml (liveBefore));
+        reference.apvts.replaceWith (juce::ValueTree::fromXml (liveBefore));
         FactoryPresets::apply (reference.apvts, FactoryPresets::kPresets[static_cast<size_t> (index)]);
         const auto expected = PresetManager::captureStateXml (reference.apvts);
 

@@ -53,6 +53,16 @@ struct ChangeCounter final : juce::ChangeListener
     int count = 0;
 };
 
+// Lets messages arrive until the manager marks its preset modified, however busy the machine is;
+// false when it never does.
+inline bool waitUntilModified (PresetManager& manager)
+{
+    const auto end = juce::Time::getMillisecondCounter() + 30000;
+    while (! manager.modified && juce::Time::getMillisecondCounter() < end)
+        TestEnvironment::pumpMessages (20);
+    return manager.modified;
+}
+
 // A processor's parameter state, the user preset file in the temporary home folder (removed
 // before each test), and managers made the way the editor makes them.
 class PresetTest : public ::testing::Test
@@ -112,5 +122,5 @@ protected:
     static constexpr int kNumFactory = FactoryPresets::kNumPresets;
 
     BrackenvoxAudioProcessor processor;
-    juce::AudioProcessorValueTreeState& state = processor.apvts;
+    ParameterState& state = processor.apvts;
 };

@@ -81,12 +81,9 @@ TEST (HostedStateThreads, SavingFromAWorkerWhileTheWindowOpensAndClosesNeverCras
     int openings = 0;
     for (int round = 0; juce::Time::getMillisecondCounterHiRes() < end; ++round)
     {
-        std::unique_ptr<juce::AudioProcessorEditor> editor (plugin->createEditorIfNeeded());
+        auto editor = hosted::openWindow (*plugin);
         ASSERT_NE (editor, nullptr);
-        editor->addToDesktop (0);
-        editor->setVisible (true);
         ++openings;
-        hosted::drainMessages (1);
 
         const auto& state = savedStates[round % 2];
         plugin->setStateInformation (state.getData(), static_cast<int> (state.getSize()));

@@ -1,6 +1,6 @@
 #include "presets/FileLock.h"
 
-#include "presets/SystemHeaders.h"
+#include "engine/SystemHeaders.h"
 
 namespace
 {

@@ -1,6 +1,6 @@
 #include "presets/SystemError.h"
 
-#include "presets/SystemHeaders.h"
+#include "engine/SystemHeaders.h"
 
 SystemError SystemError::last() noexcept
 {

@@ -1,6 +1,6 @@
 #include "presets/SystemFile.h"
 
-#include "presets/SystemHeaders.h"
+#include "engine/SystemHeaders.h"
 
 #include <utility>
 

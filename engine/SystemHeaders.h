@@ -1,6 +1,7 @@
 #pragma once
 
-// The system's own headers for the file calls of SystemError, SystemFile and FileLock.
+// The system's own headers for the file calls of BoundedFileReader, SystemError, SystemFile
+// and FileLock.
 #include <juce_core/juce_core.h>
 
 #if JUCE_WINDOWS

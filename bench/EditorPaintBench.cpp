@@ -16,6 +16,8 @@
 #include "engine/PluginProcessor.h"
 #include "presets/PresetManager.h"
 
+#include "support/ChildOfType.h"
+
 #include "BinaryData.h"
 
 #include <benchmark/benchmark.h>
@@ -207,14 +209,6 @@ juce::String longPresetName (int length)
     return name;
 }
 
-PresetBar* presetBarOf (juce::Component& editor)
-{
-    for (auto* child : editor.getChildren())
-        if (auto* bar = dynamic_cast<PresetBar*> (child))
-            return bar;
-    return nullptr;
-}
-
 void BM_PresetBarPaintWithLongName (benchmark::State& state)
 {
     const int length = static_cast<int> (state.range (0));
@@ -234,7 +228,7 @@ void BM_PresetBarPaintWithLongName (benchmark::State& state)
         BrackenvoxAudioProcessorEditor editor (processor);
         editor.stopTimer();
         editor.setSize (1000, 500);
-        auto* bar = presetBarOf (editor);
+        auto* bar = childOfType<PresetBar> (editor);
         if (bar == nullptr || processor.apvts.rootProperty (PresetManager::kCurrentPresetProperty).toString().length() != length)
         {
             state.SkipWithError ("the window did not open on the long-named preset");

@@ -7,6 +7,7 @@
 
 #include "editor/PresetBar.h"
 #include "engine/EngineTestSupport.h"
+#include "support/ChildOfType.h"
 #include "support/GestureLog.h"
 #include "support/HostileDocuments.h"
 
@@ -30,13 +31,7 @@ protected:
         processor = std::make_unique<BrackenvoxAudioProcessor>();
     }
 
-    PresetBar* presetBar()
-    {
-        for (int i = 0; i < editor->getNumChildComponents(); ++i)
-            if (auto* bar = dynamic_cast<PresetBar*> (editor->getChildComponent (i)))
-                return bar;
-        return nullptr;
-    }
+    PresetBar* presetBar() { return childOfType<PresetBar> (*editor); }
 };
 
 TEST_F (EditorPresetSetupTest, AStateWithoutACurrentPresetGetsTheFirstFactoryPreset)

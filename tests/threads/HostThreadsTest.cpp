@@ -10,6 +10,7 @@
 #include "editor/PresetBar.h"
 #include "engine/ParameterInfo.h"
 #include "engine/PluginProcessor.h"
+#include "support/ChildOfType.h"
 #include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -42,14 +43,6 @@ bool isWholeState (const juce::MemoryBlock& blob)
             return false;
     }
     return true;
-}
-
-PresetBar* presetBarOf (juce::Component& editor)
-{
-    for (auto* child : editor.getChildren())
-        if (auto* bar = dynamic_cast<PresetBar*> (child))
-            return bar;
-    return nullptr;
 }
 
 // One of the host's threads, doing one job over and over until it is stopped.
@@ -147,7 +140,7 @@ TEST (HostThreads, SavingTheStateFromAWorkerWhileTheWindowAndPresetsWorkNeverCra
         editor->addToDesktop (0);
         ++openings;
 
-        auto* bar = presetBarOf (*editor);
+        auto* bar = childOfType<PresetBar> (*editor);
         ASSERT_NE (bar, nullptr);
 
         for (int step = 0; step < 12; ++step, ++actions)

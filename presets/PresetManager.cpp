@@ -4,35 +4,12 @@
 #include "engine/StateRestore.h"
 #include "engine/XmlSafeText.h"
 #include "presets/ParameterStateHost.h"
+#include "presets/PresetExchange.h"
 
 #include <algorithm>
 
 namespace
 {
-constexpr int kFileBufferSize = 16384;
-
-// An exchange file holds one preset (about 2 KB): a larger one is not one the plug-in wrote.
-constexpr size_t kMaxExchangeFileBytes = 1024 * 1024;
-
-const juce::Identifier kExportTag { "VelloranPreset" };
-const juce::Identifier kNameAttribute { "name" };
-const juce::Identifier kStateAttribute { "state" };
-const juce::Identifier kProductAttribute { "product" };
-
-// Writes a whole document to a file, replacing what was there. Used for exported presets, where
-// the user picked the file and the old content is meant to go.
-bool writeDocument (const juce::XmlElement& document, const juce::File& file)
-{
-    juce::FileOutputStream stream (file, kFileBufferSize);
-    if (! stream.openedOk())
-        return false;
-
-    stream.setPosition (0);
-    stream.truncate();
-    document.writeTo (stream, juce::XmlElement::TextFormat());
-    return true;
-}
-
 // The layout of another parameter state: the same parameters with the same ranges and choices.
 // A factory preset applied to a copy built from it gives the document it would give on the real
 // state, while the real parameters (and the audio the host hears) stay untouched.
@@ -408,23 +385,14 @@ bool PresetManager::exportPreset (int index, const juce::File& file)
     else
         return false;
 
-    juce::XmlElement document (kExportTag);
-    document.setAttribute (kNameAttribute, presetName (index));
-    document.setAttribute (kProductAttribute, pluginName);
-    document.setAttribute (kStateAttribute, text);
-    return writeDocument (document, file);
+    return PresetExchange::write (file, presetName (index), pluginName, text);
 }
 
 PresetManager::ImportResult PresetManager::importPreset (const juce::File& file)
 {
-    const auto xml = OutsideXml::parseFile (file, kMaxExchangeFileBytes);
-    if (xml == nullptr || xml->getTagName() != kExportTag.toString())
+    const auto contents = PresetExchange::read (file);
+    if (! contents.has_value())
         return {};
 
-    const auto baseName = XmlSafeText::clean (xml->getStringAttribute (kNameAttribute));
-    const auto text = xml->getStringAttribute (kStateAttribute);
-    if (baseName.isEmpty() || text.isEmpty())
-        return {};
-
-    return { true, appendUserPreset (baseName, text, true) };
+    return { true, appendUserPreset (contents->name, contents->state, true) };
 }

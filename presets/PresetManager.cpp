@@ -8,41 +8,6 @@
 
 #include <algorithm>
 
-namespace
-{
-// The layout of another parameter state: the same parameters with the same ranges and choices.
-// A factory preset applied to a copy built from it gives the document it would give on the real
-// state, while the real parameters (and the audio the host hears) stay untouched.
-juce::AudioProcessorValueTreeState::ParameterLayout mirrorLayout (juce::AudioProcessor& processor)
-{
-    juce::AudioProcessorValueTreeState::ParameterLayout layout;
-
-    for (auto* parameter : processor.getParameters())
-    {
-        auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter);
-        if (ranged == nullptr)
-            continue;
-
-        const juce::ParameterID id { ranged->paramID, ranged->getVersionHint() };
-        const auto defaultValue = ranged->convertFrom0to1 (ranged->getDefaultValue());
-
-        if (auto* choice = dynamic_cast<juce::AudioParameterChoice*> (ranged))
-            layout.add (std::make_unique<juce::AudioParameterChoice> (id, choice->name, choice->choices,
-                                                                      juce::roundToInt (defaultValue)));
-        else if (auto* toggle = dynamic_cast<juce::AudioParameterBool*> (ranged))
-            layout.add (std::make_unique<juce::AudioParameterBool> (id, toggle->name, defaultValue >= 0.5f));
-        else if (auto* integer = dynamic_cast<juce::AudioParameterInt*> (ranged))
-            layout.add (std::make_unique<juce::AudioParameterInt> (id, integer->name, integer->getRange().getStart(),
-                                                                   integer->getRange().getEnd(),
-                                                                   juce::roundToInt (defaultValue)));
-        else if (auto* floating = dynamic_cast<juce::AudioParameterFloat*> (ranged))
-            layout.add (std::make_unique<juce::AudioParameterFloat> (id, floating->name, floating->range, defaultValue));
-    }
-
-    return layout;
-}
-} // namespace
-
 PresetManager::PresetManager (ParameterState& state, const juce::String& name)
     : apvts (state), pluginName (name), storage (userFile()),
       changeWatch (state, [this]
@@ -366,7 +331,7 @@ juce::Result PresetManager::commitChange (ListChange change, int& position)
 //==============================================================================
 juce::String PresetManager::factoryStateXml (int index) const
 {
-    ParameterStateHost mirror (apvts.type(), mirrorLayout (apvts.processor));
+    ParameterStateHost mirror (apvts.type(), ParameterStateHost::mirrorLayout (apvts.processor));
     mirror.parameters.replaceState (apvts.copyState());
     if (auto& apply = factoryPresets[static_cast<size_t> (index)].apply)
         apply (mirror.parameters);

@@ -51,14 +51,6 @@ public:
     // fewer than its first 3 characters.
     static juce::String fitName (juce::String name, const juce::Font& font, float room);
 
-    // The file that EXPORT proposes for a preset: "<name>.vlpreset" directly in `folder`. The
-    // name may come from an imported file, so it is made a plain file name first: no folder
-    // separators or other characters that file systems refuse, no control characters, no runs
-    // of dots and no dots or blanks at either end. A name that Windows keeps for a device gets
-    // an underscore ("CON_.vlpreset"), and a long name is cut between two characters so that the
-    // whole file name takes at most 255 bytes.
-    static juce::File exportProposal (const juce::File& folder, const juce::String& presetName);
-
     void mouseMove (const juce::MouseEvent& e) override;
     void mouseExit (const juce::MouseEvent& e) override;
     void mouseDown (const juce::MouseEvent& e) override;

@@ -15,6 +15,10 @@ struct PresetExchange
         juce::String state;
     };
 
+    // The exchange file's extension, and the pattern the file dialogs show such files by.
+    static constexpr const char* kExtension = "vlpreset";
+    static constexpr const char* kFilePattern = "*.vlpreset";
+
     // Writes the file, replacing what was there: the user picked it, and the old content is meant
     // to go. Returns whether the file could be opened for writing.
     static bool write (const juce::File& file, const juce::String& name, const juce::String& product,

@@ -2,7 +2,6 @@
 
 #include "editor/EditorLayout.h"
 #include "editor/ExportFileName.h"
-#include "engine/XmlSafeText.h"
 
 #include "presets/PresetExchange.h"
 #include "presets/PresetManager.h"
@@ -47,24 +46,6 @@ constexpr juce::uint32 kBoxFill = 0xff121212, kBoxFillHover = 0xff181818, kBoxOu
 constexpr juce::uint32 kTagColour = 0xff555555, kSeparatorColour = 0xff2a2a2a;
 constexpr juce::uint32 kArrowColour = 0xff707070, kButtonLineColour = 0xff444444, kCaptionColour = 0xffaaaaaa;
 
-// The file name field of the framework's own file dialog: the text field of its browser.
-juce::TextEditor* fileNameField (juce::Component& c)
-{
-    if (auto* browser = dynamic_cast<juce::FileBrowserComponent*> (&c))
-    {
-        for (auto* child : browser->getChildren())
-            if (auto* field = dynamic_cast<juce::TextEditor*> (child))
-                return field;
-        return nullptr;
-    }
-
-    for (auto* child : c.getChildren())
-        if (auto* field = fileNameField (*child))
-            return field;
-
-    return nullptr;
-}
-
 // A name too long for the box keeps at least its first characters, however little room there is.
 constexpr int kMinKeptCharacters = 3;
 
@@ -91,15 +72,8 @@ PresetBar::~PresetBar()
 {
     manager.removeChangeListener (this);
 
-    // A prompt or confirmation that is still open goes with the bar: it stops using dialogLook,
-    // and its callback finds no bar and only deletes the window.
-    if (auto* window = openDialog.getComponent())
-    {
-        window->setLookAndFeel (nullptr);
-        window->exitModalState (0);
-    }
-
-    // The preset menu closes too; its answer would find no bar.
+    // A prompt or confirmation that is still open closes with `dialogs`. The preset menu closes
+    // too; its answer would find no bar.
     if (menuOpen)
         juce::PopupMenu::dismissAllActiveMenus();
 }
@@ -409,7 +383,7 @@ void PresetBar::handleZoneClick (Zone zone)
     const auto current = manager.currentIndex;
     const auto onFactory = manager.isFactoryPreset (current);
 
-    const NameCallback saveAsNew = [this] (const juce::String& name)
+    const PresetDialogs::NameCallback saveAsNew = [this] (const juce::String& name)
     {
         if (name.isNotEmpty())
             showIfNotSaved (manager.saveAsNew (name));
@@ -445,23 +419,23 @@ void PresetBar::handleZoneClick (Zone zone)
 
         case Save:
             if (onFactory)
-                promptDialog ("Save As New Preset", "Preset name:", manager.currentPresetName() + " (User)", saveAsNew);
+                dialogs.promptName ("Save As New Preset", "Preset name:", manager.currentPresetName() + " (User)", saveAsNew);
             else
                 showIfNotSaved (manager.saveCurrentPreset());
             break;
 
         case SaveAs:
-            promptDialog ("Save As New Preset", "Preset name:",
-                          onFactory ? manager.currentPresetName() + " (User)" : manager.currentPresetName(), saveAsNew);
+            dialogs.promptName ("Save As New Preset", "Preset name:",
+                                onFactory ? manager.currentPresetName() + " (User)" : manager.currentPresetName(), saveAsNew);
             break;
 
         case Copy:
-            promptDialog ("Copy Preset", "New preset name:", manager.currentPresetName() + " (Copy)",
-                          [this] (const juce::String& name)
-                          {
-                              if (name.isNotEmpty())
-                                  showIfNotSaved (manager.copyToUser (manager.currentIndex, name));
-                          });
+            dialogs.promptName ("Copy Preset", "New preset name:", manager.currentPresetName() + " (Copy)",
+                                [this] (const juce::String& name)
+                                {
+                                    if (name.isNotEmpty())
+                                        showIfNotSaved (manager.copyToUser (manager.currentIndex, name));
+                                });
             break;
 
         case Delete:
@@ -572,66 +546,6 @@ void PresetBar::recallSlot (int slot)
 }
 
 //==============================================================================
-void PresetBar::showDialog (juce::AlertWindow* window, std::function<void (int, juce::AlertWindow*)> onClosed)
-{
-    window->setLookAndFeel (&dialogLook);
-    openDialog = window;
-
-    // The answer reaches the bar only while it exists; a window whose bar has gone is only
-    // deleted (the bar's destructor already took its look away).
-    window->enterModalState (true,
-                             juce::ModalCallbackFunction::create (
-                                 [bar = SafePointer<PresetBar> (this), safeWindow = SafePointer<juce::AlertWindow> (window),
-                                  closed = std::move (onClosed)] (int result)
-                                 {
-                                     if (bar != nullptr)
-                                     {
-                                         closed (result, safeWindow.getComponent());
-                                     }
-                                     else if (auto* w = safeWindow.getComponent())
-                                     {
-                                         w->setLookAndFeel (nullptr);
-                                         delete w;
-                                     }
-                                 }),
-                             true);
-}
-
-void PresetBar::promptDialog (const juce::String& title, const juce::String& message, const juce::String& defaultText,
-                              NameCallback nameCallback)
-{
-    auto* window = new juce::AlertWindow (title, message, juce::MessageBoxIconType::NoIcon, nullptr);
-    window->addTextEditor ("name", defaultText, {}, false);
-    window->addButton ("OK", 1, juce::KeyPress (juce::KeyPress::returnKey));
-    window->addButton ("Cancel", 0, juce::KeyPress (juce::KeyPress::escapeKey));
-
-    showDialog (window, [this, callback = std::move (nameCallback)] (int result, juce::AlertWindow* w)
-                { onPromptClosed (result, w, callback); });
-
-    // The window hands its first focus to its buttons; the name field takes it instead, with
-    // the proposed name selected, so typing replaces it and Return confirms.
-    if (auto* editor = window->getTextEditor ("name"))
-    {
-        editor->grabKeyboardFocus();
-        editor->selectAll();
-    }
-}
-
-void PresetBar::onPromptClosed (int result, juce::AlertWindow* window, const NameCallback& nameCallback)
-{
-    if (window == nullptr)
-        return;
-
-    window->setLookAndFeel (nullptr);
-
-    // A typed or pasted name may hold characters that the preset files cannot carry.
-    if (result == 1)
-        nameCallback (XmlSafeText::clean (window->getTextEditorContents ("name")).trim());
-
-    // The framework deletes a dismissed window only when it still exists after this callback.
-    delete window;
-}
-
 void PresetBar::confirmDelete()
 {
     const auto index = manager.currentIndex;
@@ -640,48 +554,15 @@ void PresetBar::confirmDelete()
     if (index < 0 || manager.isFactoryPreset (index))
         return;
 
-    auto* window = new juce::AlertWindow ("Delete Preset",
-                                          "Delete \"" + manager.currentPresetName() + "\"? This cannot be undone.",
-                                          juce::MessageBoxIconType::NoIcon, nullptr);
-    window->addButton ("Delete", 1, juce::KeyPress (juce::KeyPress::returnKey));
-    window->addButton ("Cancel", 0, juce::KeyPress (juce::KeyPress::escapeKey));
-
-    showDialog (window, [this, index] (int result, juce::AlertWindow* w) { onDeleteConfirmed (result, w, index); });
-}
-
-void PresetBar::onDeleteConfirmed (int result, juce::AlertWindow* window, int index)
-{
-    if (window == nullptr)
-        return;
-
-    window->setLookAndFeel (nullptr);
-
-    if (result == 1)
-        showIfNotSaved (manager.deletePreset (index));
-
-    delete window;
+    dialogs.confirm ("Delete Preset", "Delete \"" + manager.currentPresetName() + "\"? This cannot be undone.", "Delete",
+                     [this, index] { showIfNotSaved (manager.deletePreset (index)); });
 }
 
 //==============================================================================
-void PresetBar::launchChooser (int browserFlags, std::function<void (const juce::FileChooser&)> onChosen)
-{
-    // The chooser belongs to the bar and closes with it; its answer reaches the bar only while
-    // the bar exists.
-    chooser->launchAsync (browserFlags, [bar = SafePointer<PresetBar> (this), chosen = std::move (onChosen)] (const juce::FileChooser& fc)
-                          {
-                              if (bar != nullptr)
-                                  chosen (fc);
-                          });
-}
-
 void PresetBar::importDialog()
 {
-    chooser = std::make_unique<juce::FileChooser> ("Import Preset",
-                                                   juce::File::getSpecialLocation (juce::File::userDocumentsDirectory),
-                                                   PresetExchange::kFilePattern, nativeFileDialogs, false, nullptr);
-
-    launchChooser (juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles,
-                   [this] (const juce::FileChooser& fc) { onImportFileChosen (fc); });
+    dialogs.chooseFileToOpen ("Import Preset", juce::File::getSpecialLocation (juce::File::userDocumentsDirectory),
+                              [this] (const juce::FileChooser& fc) { onImportFileChosen (fc); });
 }
 
 void PresetBar::onImportFileChosen (const juce::FileChooser& fc)
@@ -701,28 +582,11 @@ void PresetBar::onImportFileChosen (const juce::FileChooser& fc)
 void PresetBar::exportDialog()
 {
     const auto index = manager.currentIndex;
-    const auto initialFile = ExportFileName::proposal (juce::File::getSpecialLocation (juce::File::userDocumentsDirectory),
-                                                       manager.currentPresetName());
+    const auto proposal = ExportFileName::proposal (juce::File::getSpecialLocation (juce::File::userDocumentsDirectory),
+                                                    manager.currentPresetName());
 
-    chooser = std::make_unique<juce::FileChooser> ("Export Preset", initialFile, PresetExchange::kFilePattern,
-                                                   nativeFileDialogs, false, nullptr);
-
-    launchChooser (juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles,
-                   [this, index] (const juce::FileChooser& fc) { onExportFileChosen (fc, index); });
-
-    // Where the framework's own dialog is used, its file name field takes the focus with the
-    // proposed name selected, so typing replaces it and Return saves. The window itself takes
-    // no focus: when the window system tells it a moment later that it has the focus, the
-    // field keeps it.
-    if (auto* dialog = dynamic_cast<juce::FileChooserDialogBox*> (juce::Component::getCurrentlyModalComponent()))
-    {
-        if (auto* nameField = fileNameField (*dialog))
-        {
-            dialog->setWantsKeyboardFocus (false);
-            nameField->grabKeyboardFocus();
-            nameField->selectAll();
-        }
-    }
+    dialogs.chooseFileToSave ("Export Preset", proposal,
+                              [this, index] (const juce::FileChooser& fc) { onExportFileChosen (fc, index); });
 }
 
 void PresetBar::onExportFileChosen (const juce::FileChooser& fc, int index)

@@ -1,13 +1,12 @@
 #pragma once
 
+#include "editor/PresetDialogs.h"
 #include "editor/PresetMenuLookAndFeel.h"
 #include "editor/VelloranDialogLookAndFeel.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <array>
-#include <functional>
-#include <memory>
 
 class PresetManager;
 
@@ -61,18 +60,16 @@ public:
     void handleZoneClick (Zone zone);
 
     // The name prompt or delete confirmation that is open, if any.
-    juce::AlertWindow* getOpenDialog() const noexcept { return openDialog.getComponent(); }
+    juce::AlertWindow* getOpenDialog() const noexcept { return dialogs.getOpenDialog(); }
 
     // The file chooser of the latest IMPORT or EXPORT, if any.
-    juce::FileChooser* getFileChooser() const noexcept { return chooser.get(); }
+    juce::FileChooser* getFileChooser() const noexcept { return dialogs.getFileChooser(); }
 
     // The file dialogs are the platform's own where it has them; with false, the framework's
     // own dialog is used everywhere (tests drive it).
-    void setUseNativeFileDialogs (bool shouldUseNative) noexcept { nativeFileDialogs = shouldUseNative; }
+    void setUseNativeFileDialogs (bool shouldUseNative) noexcept { dialogs.setUseNativeFileDialogs (shouldUseNative); }
 
 private:
-    using NameCallback = std::function<void (const juce::String&)>;
-
     // What paint draws in the name box, worked out from the bar's height and the manager.
     struct NameBoxLayout
     {
@@ -106,32 +103,24 @@ private:
     void recallSlot (int slot);
     juce::String& slotText (int slot) { return slot == 0 ? slotA : slotB; }
 
-    void promptDialog (const juce::String& title, const juce::String& message, const juce::String& defaultText,
-                       NameCallback nameCallback);
-    void onPromptClosed (int result, juce::AlertWindow* window, const NameCallback& nameCallback);
     void confirmDelete();
-    void onDeleteConfirmed (int result, juce::AlertWindow* window, int index);
-    void showDialog (juce::AlertWindow* window, std::function<void (int, juce::AlertWindow*)> onClosed);
 
     void importDialog();
     void onImportFileChosen (const juce::FileChooser& fc);
     void exportDialog();
     void onExportFileChosen (const juce::FileChooser& fc, int index);
-    void launchChooser (int browserFlags, std::function<void (const juce::FileChooser&)> onChosen);
 
     PresetManager& manager;
     juce::Colour accent;
     PresetMenuLookAndFeel menuLook;
     VelloranDialogLookAndFeel dialogLook;
+    PresetDialogs dialogs { *this, dialogLook };
     juce::String slotA;
     juce::String slotB;
     int activeSlot = -1;
     Zone hover = None;
     juce::Rectangle<int> prevRect, listRect, nextRect, slotARect, slotBRect, saveRect, saveAsRect, copyRect,
         deleteRect, importRect, exportRect;
-    std::unique_ptr<juce::FileChooser> chooser;
-    juce::Component::SafePointer<juce::AlertWindow> openDialog;
-    bool nativeFileDialogs = true;
     bool menuOpen = false;
 
     friend struct PresetBarProbe; // tests look at the zones, the slots and the menu

@@ -1,11 +1,10 @@
 #include "editor/PresetBar.h"
 
 #include "editor/EditorLayout.h"
-#include "engine/XmlSafeText.h"
+#include "editor/ExportFileName.h"
 
+#include "presets/PresetExchange.h"
 #include "presets/PresetManager.h"
-
-#include <algorithm>
 
 namespace
 {
@@ -47,81 +46,6 @@ constexpr juce::uint32 kBoxFill = 0xff121212, kBoxFillHover = 0xff181818, kBoxOu
 constexpr juce::uint32 kTagColour = 0xff555555, kSeparatorColour = 0xff2a2a2a;
 constexpr juce::uint32 kArrowColour = 0xff707070, kButtonLineColour = 0xff444444, kCaptionColour = 0xffaaaaaa;
 
-const juce::String kExtension ("vlpreset");
-const juce::String kFilePattern ("*.vlpreset");
-
-// The longest file name, in bytes of UTF-8, that every file system the plug-in runs on accepts.
-constexpr int kMaxFileNameBytes = 255;
-
-// The names that Windows keeps for devices: a file whose name is one of them, in any letter
-// case, with or without an extension ("nul.txt"), cannot be created there. Windows takes the
-// superscript digits 1 to 3 for digits as well.
-constexpr std::array<const char*, 32> kDeviceNames { {
-    "CON", "PRN", "AUX", "NUL", "CONIN$", "CONOUT$",
-    "COM0", "COM1", "COM2", "COM3", "COM4", "COM5", "COM6", "COM7", "COM8", "COM9",
-    "LPT0", "LPT1", "LPT2", "LPT3", "LPT4", "LPT5", "LPT6", "LPT7", "LPT8", "LPT9",
-    "COM\xc2\xb9", "COM\xc2\xb2", "COM\xc2\xb3", "LPT\xc2\xb9", "LPT\xc2\xb2", "LPT\xc2\xb3",
-} };
-
-// The part of a name before its first dot.
-juce::String baseOf (const juce::String& stem)
-{
-    const auto dot = stem.indexOfChar ('.');
-    return dot < 0 ? stem : stem.substring (0, dot);
-}
-
-// Whether the part before the first dot is a device name.
-bool isDeviceName (const juce::String& stem)
-{
-    const auto trimmedBase = baseOf (stem).trimCharactersAtEnd (" ");
-    return std::any_of (kDeviceNames.begin(), kDeviceNames.end(), [&trimmedBase] (const char* name)
-                        { return trimmedBase.equalsIgnoreCase (juce::String (juce::CharPointer_UTF8 (name))); });
-}
-
-// A device name gets an underscore after the part before the first dot: "CON" becomes "CON_",
-// "nul.txt" becomes "nul_.txt".
-juce::String avoidDeviceName (const juce::String& stem)
-{
-    const auto base = baseOf (stem);
-    return base + "_" + stem.substring (base.length());
-}
-
-// The longest start of `text` that takes at most `maxBytes` bytes in UTF-8, cut between two
-// characters.
-juce::String cutToBytes (const juce::String& text, int maxBytes)
-{
-    auto bytes = 0;
-    auto end = text.getCharPointer();
-
-    for (auto p = text.getCharPointer(); ! p.isEmpty(); ++p)
-    {
-        bytes += static_cast<int> (juce::CharPointer_UTF8::getBytesRequiredFor (*p));
-        if (bytes > maxBytes)
-            return juce::String (text.getCharPointer(), end);
-        end = p + 1;
-    }
-
-    return text;
-}
-
-// The file name field of the framework's own file dialog: the text field of its browser.
-juce::TextEditor* fileNameField (juce::Component& c)
-{
-    if (auto* browser = dynamic_cast<juce::FileBrowserComponent*> (&c))
-    {
-        for (auto* child : browser->getChildren())
-            if (auto* field = dynamic_cast<juce::TextEditor*> (child))
-                return field;
-        return nullptr;
-    }
-
-    for (auto* child : c.getChildren())
-        if (auto* field = fileNameField (*child))
-            return field;
-
-    return nullptr;
-}
-
 // A name too long for the box keeps at least its first characters, however little room there is.
 constexpr int kMinKeptCharacters = 3;
 
@@ -148,15 +72,8 @@ PresetBar::~PresetBar()
 {
     manager.removeChangeListener (this);
 
-    // A prompt or confirmation that is still open goes with the bar: it stops using dialogLook,
-    // and its callback finds no bar and only deletes the window.
-    if (auto* window = openDialog.getComponent())
-    {
-        window->setLookAndFeel (nullptr);
-        window->exitModalState (0);
-    }
-
-    // The preset menu closes too; its answer would find no bar.
+    // A prompt or confirmation that is still open closes with `dialogs`. The preset menu closes
+    // too; its answer would find no bar.
     if (menuOpen)
         juce::PopupMenu::dismissAllActiveMenus();
 }
@@ -466,7 +383,7 @@ void PresetBar::handleZoneClick (Zone zone)
     const auto current = manager.currentIndex;
     const auto onFactory = manager.isFactoryPreset (current);
 
-    const NameCallback saveAsNew = [this] (const juce::String& name)
+    const PresetDialogs::NameCallback saveAsNew = [this] (const juce::String& name)
     {
         if (name.isNotEmpty())
             showIfNotSaved (manager.saveAsNew (name));
@@ -502,23 +419,23 @@ void PresetBar::handleZoneClick (Zone zone)
 
         case Save:
             if (onFactory)
-                promptDialog ("Save As New Preset", "Preset name:", manager.currentPresetName() + " (User)", saveAsNew);
+                dialogs.promptName ("Save As New Preset", "Preset name:", manager.currentPresetName() + " (User)", saveAsNew);
             else
                 showIfNotSaved (manager.saveCurrentPreset());
             break;
 
         case SaveAs:
-            promptDialog ("Save As New Preset", "Preset name:",
-                          onFactory ? manager.currentPresetName() + " (User)" : manager.currentPresetName(), saveAsNew);
+            dialogs.promptName ("Save As New Preset", "Preset name:",
+                                onFactory ? manager.currentPresetName() + " (User)" : manager.currentPresetName(), saveAsNew);
             break;
 
         case Copy:
-            promptDialog ("Copy Preset", "New preset name:", manager.currentPresetName() + " (Copy)",
-                          [this] (const juce::String& name)
-                          {
-                              if (name.isNotEmpty())
-                                  showIfNotSaved (manager.copyToUser (manager.currentIndex, name));
-                          });
+            dialogs.promptName ("Copy Preset", "New preset name:", manager.currentPresetName() + " (Copy)",
+                                [this] (const juce::String& name)
+                                {
+                                    if (name.isNotEmpty())
+                                        showIfNotSaved (manager.copyToUser (manager.currentIndex, name));
+                                });
             break;
 
         case Delete:
@@ -629,66 +546,6 @@ void PresetBar::recallSlot (int slot)
 }
 
 //==============================================================================
-void PresetBar::showDialog (juce::AlertWindow* window, std::function<void (int, juce::AlertWindow*)> onClosed)
-{
-    window->setLookAndFeel (&dialogLook);
-    openDialog = window;
-
-    // The answer reaches the bar only while it exists; a window whose bar has gone is only
-    // deleted (the bar's destructor already took its look away).
-    window->enterModalState (true,
-                             juce::ModalCallbackFunction::create (
-                                 [bar = SafePointer<PresetBar> (this), safeWindow = SafePointer<juce::AlertWindow> (window),
-                                  closed = std::move (onClosed)] (int result)
-                                 {
-                                     if (bar != nullptr)
-                                     {
-                                         closed (result, safeWindow.getComponent());
-                                     }
-                                     else if (auto* w = safeWindow.getComponent())
-                                     {
-                                         w->setLookAndFeel (nullptr);
-                                         delete w;
-                                     }
-                                 }),
-                             true);
-}
-
-void PresetBar::promptDialog (const juce::String& title, const juce::String& message, const juce::String& defaultText,
-                              NameCallback nameCallback)
-{
-    auto* window = new juce::AlertWindow (title, message, juce::MessageBoxIconType::NoIcon, nullptr);
-    window->addTextEditor ("name", defaultText, {}, false);
-    window->addButton ("OK", 1, juce::KeyPress (juce::KeyPress::returnKey));
-    window->addButton ("Cancel", 0, juce::KeyPress (juce::KeyPress::escapeKey));
-
-    showDialog (window, [this, callback = std::move (nameCallback)] (int result, juce::AlertWindow* w)
-                { onPromptClosed (result, w, callback); });
-
-    // The window hands its first focus to its buttons; the name field takes it instead, with
-    // the proposed name selected, so typing replaces it and Return confirms.
-    if (auto* editor = window->getTextEditor ("name"))
-    {
-        editor->grabKeyboardFocus();
-        editor->selectAll();
-    }
-}
-
-void PresetBar::onPromptClosed (int result, juce::AlertWindow* window, const NameCallback& nameCallback)
-{
-    if (window == nullptr)
-        return;
-
-    window->setLookAndFeel (nullptr);
-
-    // A typed or pasted name may hold characters that the preset files cannot carry.
-    if (result == 1)
-        nameCallback (XmlSafeText::clean (window->getTextEditorContents ("name")).trim());
-
-    // The framework deletes a dismissed window only when it still exists after this callback.
-    delete window;
-}
-
 void PresetBar::confirmDelete()
 {
     const auto index = manager.currentIndex;
@@ -697,48 +554,15 @@ void PresetBar::confirmDelete()
     if (index < 0 || manager.isFactoryPreset (index))
         return;
 
-    auto* window = new juce::AlertWindow ("Delete Preset",
-                                          "Delete \"" + manager.currentPresetName() + "\"? This cannot be undone.",
-                                          juce::MessageBoxIconType::NoIcon, nullptr);
-    window->addButton ("Delete", 1, juce::KeyPress (juce::KeyPress::returnKey));
-    window->addButton ("Cancel", 0, juce::KeyPress (juce::KeyPress::escapeKey));
-
-    showDialog (window, [this, index] (int result, juce::AlertWindow* w) { onDeleteConfirmed (result, w, index); });
-}
-
-void PresetBar::onDeleteConfirmed (int result, juce::AlertWindow* window, int index)
-{
-    if (window == nullptr)
-        return;
-
-    window->setLookAndFeel (nullptr);
-
-    if (result == 1)
-        showIfNotSaved (manager.deletePreset (index));
-
-    delete window;
+    dialogs.confirm ("Delete Preset", "Delete \"" + manager.currentPresetName() + "\"? This cannot be undone.", "Delete",
+                     [this, index] { showIfNotSaved (manager.deletePreset (index)); });
 }
 
 //==============================================================================
-void PresetBar::launchChooser (int browserFlags, std::function<void (const juce::FileChooser&)> onChosen)
-{
-    // The chooser belongs to the bar and closes with it; its answer reaches the bar only while
-    // the bar exists.
-    chooser->launchAsync (browserFlags, [bar = SafePointer<PresetBar> (this), chosen = std::move (onChosen)] (const juce::FileChooser& fc)
-                          {
-                              if (bar != nullptr)
-                                  chosen (fc);
-                          });
-}
-
 void PresetBar::importDialog()
 {
-    chooser = std::make_unique<juce::FileChooser> ("Import Preset",
-                                                   juce::File::getSpecialLocation (juce::File::userDocumentsDirectory),
-                                                   kFilePattern, nativeFileDialogs, false, nullptr);
-
-    launchChooser (juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles,
-                   [this] (const juce::FileChooser& fc) { onImportFileChosen (fc); });
+    dialogs.chooseFileToOpen ("Import Preset", juce::File::getSpecialLocation (juce::File::userDocumentsDirectory),
+                              [this] (const juce::FileChooser& fc) { onImportFileChosen (fc); });
 }
 
 void PresetBar::onImportFileChosen (const juce::FileChooser& fc)
@@ -755,66 +579,14 @@ void PresetBar::onImportFileChosen (const juce::FileChooser& fc)
         showIfNotSaved (imported.saved);
 }
 
-juce::File PresetBar::exportProposal (const juce::File& folder, const juce::String& presetName)
-{
-    juce::String stem;
-
-    for (auto p = presetName.getCharPointer(); ! p.isEmpty(); ++p)
-    {
-        const auto c = *p;
-        const auto isControl = c < 0x20 || (c >= 0x7f && c < 0xa0);
-
-        if (isControl || juce::String ("/\\:*?\"<>|").containsChar (c))
-            continue;
-
-        // A run of dots becomes one, so ".." never appears.
-        if (c == '.' && stem.endsWithChar ('.'))
-            continue;
-
-        stem += juce::String::charToString (c);
-    }
-
-    stem = stem.trimCharactersAtStart (". ");
-
-    // Every file system the plug-in runs on takes names of 255 bytes in UTF-8 (or 255 UTF-16
-    // units, which such a name never exceeds): the name is cut, never the extension. Whether it
-    // is a device name is asked of the name as it is finally cut and trimmed, and the
-    // underscore that then follows still fits.
-    const auto maxStemBytes = kMaxFileNameBytes - static_cast<int> (juce::String ("." + kExtension).getNumBytesAsUTF8());
-    const auto cut = [&stem] (int maxBytes) { return cutToBytes (stem, maxBytes).trimCharactersAtEnd (". "); };
-
-    stem = cut (maxStemBytes);
-    if (isDeviceName (stem))
-        stem = avoidDeviceName (cut (maxStemBytes - 1));
-
-    return folder.getChildFile (stem + "." + kExtension);
-}
-
 void PresetBar::exportDialog()
 {
     const auto index = manager.currentIndex;
-    const auto initialFile = exportProposal (juce::File::getSpecialLocation (juce::File::userDocumentsDirectory),
-                                             manager.currentPresetName());
+    const auto proposal = ExportFileName::proposal (juce::File::getSpecialLocation (juce::File::userDocumentsDirectory),
+                                                    manager.currentPresetName());
 
-    chooser = std::make_unique<juce::FileChooser> ("Export Preset", initialFile, kFilePattern, nativeFileDialogs, false,
-                                                   nullptr);
-
-    launchChooser (juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles,
-                   [this, index] (const juce::FileChooser& fc) { onExportFileChosen (fc, index); });
-
-    // Where the framework's own dialog is used, its file name field takes the focus with the
-    // proposed name selected, so typing replaces it and Return saves. The window itself takes
-    // no focus: when the window system tells it a moment later that it has the focus, the
-    // field keeps it.
-    if (auto* dialog = dynamic_cast<juce::FileChooserDialogBox*> (juce::Component::getCurrentlyModalComponent()))
-    {
-        if (auto* nameField = fileNameField (*dialog))
-        {
-            dialog->setWantsKeyboardFocus (false);
-            nameField->grabKeyboardFocus();
-            nameField->selectAll();
-        }
-    }
+    dialogs.chooseFileToSave ("Export Preset", proposal,
+                              [this, index] (const juce::FileChooser& fc) { onExportFileChosen (fc, index); });
 }
 
 void PresetBar::onExportFileChosen (const juce::FileChooser& fc, int index)
@@ -824,8 +596,8 @@ void PresetBar::onExportFileChosen (const juce::FileChooser& fc, int index)
         return;
 
     // hasFileExtension ignores case, so "NAME.VLPRESET" keeps its capitals.
-    if (! file.hasFileExtension (kExtension))
-        file = file.withFileExtension (kExtension);
+    if (! file.hasFileExtension (PresetExchange::kExtension))
+        file = file.withFileExtension (PresetExchange::kExtension);
 
     if (! manager.exportPreset (index, file))
         juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, "Export Failed",

@@ -1,13 +1,12 @@
 #pragma once
 
+#include "editor/PresetDialogs.h"
 #include "editor/PresetMenuLookAndFeel.h"
 #include "editor/VelloranDialogLookAndFeel.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <array>
-#include <functional>
-#include <memory>
 
 class PresetManager;
 
@@ -51,14 +50,6 @@ public:
     // fewer than its first 3 characters.
     static juce::String fitName (juce::String name, const juce::Font& font, float room);
 
-    // The file that EXPORT proposes for a preset: "<name>.vlpreset" directly in `folder`. The
-    // name may come from an imported file, so it is made a plain file name first: no folder
-    // separators or other characters that file systems refuse, no control characters, no runs
-    // of dots and no dots or blanks at either end. A name that Windows keeps for a device gets
-    // an underscore ("CON_.vlpreset"), and a long name is cut between two characters so that the
-    // whole file name takes at most 255 bytes.
-    static juce::File exportProposal (const juce::File& folder, const juce::String& presetName);
-
     void mouseMove (const juce::MouseEvent& e) override;
     void mouseExit (const juce::MouseEvent& e) override;
     void mouseDown (const juce::MouseEvent& e) override;
@@ -69,18 +60,16 @@ public:
     void handleZoneClick (Zone zone);
 
     // The name prompt or delete confirmation that is open, if any.
-    juce::AlertWindow* getOpenDialog() const noexcept { return openDialog.getComponent(); }
+    juce::AlertWindow* getOpenDialog() const noexcept { return dialogs.getOpenDialog(); }
 
     // The file chooser of the latest IMPORT or EXPORT, if any.
-    juce::FileChooser* getFileChooser() const noexcept { return chooser.get(); }
+    juce::FileChooser* getFileChooser() const noexcept { return dialogs.getFileChooser(); }
 
     // The file dialogs are the platform's own where it has them; with false, the framework's
     // own dialog is used everywhere (tests drive it).
-    void setUseNativeFileDialogs (bool shouldUseNative) noexcept { nativeFileDialogs = shouldUseNative; }
+    void setUseNativeFileDialogs (bool shouldUseNative) noexcept { dialogs.setUseNativeFileDialogs (shouldUseNative); }
 
 private:
-    using NameCallback = std::function<void (const juce::String&)>;
-
     // What paint draws in the name box, worked out from the bar's height and the manager.
     struct NameBoxLayout
     {
@@ -114,32 +103,24 @@ private:
     void recallSlot (int slot);
     juce::String& slotText (int slot) { return slot == 0 ? slotA : slotB; }
 
-    void promptDialog (const juce::String& title, const juce::String& message, const juce::String& defaultText,
-                       NameCallback nameCallback);
-    void onPromptClosed (int result, juce::AlertWindow* window, const NameCallback& nameCallback);
     void confirmDelete();
-    void onDeleteConfirmed (int result, juce::AlertWindow* window, int index);
-    void showDialog (juce::AlertWindow* window, std::function<void (int, juce::AlertWindow*)> onClosed);
 
     void importDialog();
     void onImportFileChosen (const juce::FileChooser& fc);
     void exportDialog();
     void onExportFileChosen (const juce::FileChooser& fc, int index);
-    void launchChooser (int browserFlags, std::function<void (const juce::FileChooser&)> onChosen);
 
     PresetManager& manager;
     juce::Colour accent;
     PresetMenuLookAndFeel menuLook;
     VelloranDialogLookAndFeel dialogLook;
+    PresetDialogs dialogs { *this, dialogLook };
     juce::String slotA;
     juce::String slotB;
     int activeSlot = -1;
     Zone hover = None;
     juce::Rectangle<int> prevRect, listRect, nextRect, slotARect, slotBRect, saveRect, saveAsRect, copyRect,
         deleteRect, importRect, exportRect;
-    std::unique_ptr<juce::FileChooser> chooser;
-    juce::Component::SafePointer<juce::AlertWindow> openDialog;
-    bool nativeFileDialogs = true;
     bool menuOpen = false;
 
     friend struct PresetBarProbe; // tests look at the zones, the slots and the menu

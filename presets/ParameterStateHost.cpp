@@ -8,6 +8,35 @@ ParameterStateHost::ParameterStateHost (const juce::Identifier& stateType,
 
 ParameterStateHost::~ParameterStateHost() = default;
 
+juce::AudioProcessorValueTreeState::ParameterLayout ParameterStateHost::mirrorLayout (juce::AudioProcessor& processor)
+{
+    juce::AudioProcessorValueTreeState::ParameterLayout layout;
+
+    for (auto* parameter : processor.getParameters())
+    {
+        auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter);
+        if (ranged == nullptr)
+            continue;
+
+        const juce::ParameterID id { ranged->paramID, ranged->getVersionHint() };
+        const auto defaultValue = ranged->convertFrom0to1 (ranged->getDefaultValue());
+
+        if (auto* choice = dynamic_cast<juce::AudioParameterChoice*> (ranged))
+            layout.add (std::make_unique<juce::AudioParameterChoice> (id, choice->name, choice->choices,
+                                                                      juce::roundToInt (defaultValue)));
+        else if (auto* toggle = dynamic_cast<juce::AudioParameterBool*> (ranged))
+            layout.add (std::make_unique<juce::AudioParameterBool> (id, toggle->name, defaultValue >= 0.5f));
+        else if (auto* integer = dynamic_cast<juce::AudioParameterInt*> (ranged))
+            layout.add (std::make_unique<juce::AudioParameterInt> (id, integer->name, integer->getRange().getStart(),
+                                                                   integer->getRange().getEnd(),
+                                                                   juce::roundToInt (defaultValue)));
+        else if (auto* floating = dynamic_cast<juce::AudioParameterFloat*> (ranged))
+            layout.add (std::make_unique<juce::AudioParameterFloat> (id, floating->name, floating->range, defaultValue));
+    }
+
+    return layout;
+}
+
 const juce::String ParameterStateHost::getName() const { return {}; }
 void ParameterStateHost::prepareToPlay (double, int) {}
 void ParameterStateHost::releaseResources() {}

@@ -10,6 +10,11 @@ public:
     ParameterStateHost (const juce::Identifier& stateType, juce::AudioProcessorValueTreeState::ParameterLayout layout);
     ~ParameterStateHost() override;
 
+    // The layout of another processor's parameter state: the same parameters with the same ranges
+    // and choices. A preset applied to a host built from it gives the document it would give on
+    // the other state, while the other's parameters (and the audio the host hears) stay untouched.
+    static juce::AudioProcessorValueTreeState::ParameterLayout mirrorLayout (juce::AudioProcessor& processor);
+
     juce::AudioProcessorValueTreeState parameters;
 
     const juce::String getName() const override;

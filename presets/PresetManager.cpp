@@ -4,134 +4,9 @@
 #include "engine/StateRestore.h"
 #include "engine/XmlSafeText.h"
 #include "presets/ParameterStateHost.h"
+#include "presets/PresetExchange.h"
 
 #include <algorithm>
-#include <optional>
-
-namespace
-{
-constexpr int kFileBufferSize = 16384;
-
-// An exchange file holds one preset (about 2 KB): a larger one is not one the plug-in wrote.
-constexpr size_t kMaxExchangeFileBytes = 1024 * 1024;
-
-const juce::Identifier kUserPresetsTag { "UserPresets" };
-const juce::Identifier kPresetTag { "Preset" };
-const juce::Identifier kExportTag { "VelloranPreset" };
-const juce::Identifier kNameAttribute { "name" };
-const juce::Identifier kStateAttribute { "state" };
-const juce::Identifier kProductAttribute { "product" };
-
-// Writes a whole document to a file, replacing what was there. Used for exported presets, where
-// the user picked the file and the old content is meant to go.
-bool writeDocument (const juce::XmlElement& document, const juce::File& file)
-{
-    juce::FileOutputStream stream (file, kFileBufferSize);
-    if (! stream.openedOk())
-        return false;
-
-    stream.setPosition (0);
-    stream.truncate();
-    document.writeTo (stream, juce::XmlElement::TextFormat());
-    return true;
-}
-
-// The presets in the text of a user preset file, in file order; nothing when the text is not a
-// preset list (not XML, or another root). Every read of the user preset file parses it here.
-std::optional<std::vector<PresetManager::UserPreset>> parseUserPresets (const juce::MemoryBlock& content)
-{
-    const auto xml = OutsideXml::parseFileContent (content);
-    if (xml == nullptr || xml->getTagName() != kUserPresetsTag.toString())
-        return std::nullopt;
-
-    std::vector<PresetManager::UserPreset> presets;
-    for (auto* child : xml->getChildIterator())
-    {
-        if (child->getTagName() != kPresetTag.toString())
-            continue;
-
-        const auto name = child->getStringAttribute (kNameAttribute);
-        if (name.isNotEmpty())
-            presets.push_back ({ name, child->getStringAttribute (kStateAttribute) });
-    }
-    return presets;
-}
-
-bool samePreset (const PresetManager::UserPreset& a, const PresetManager::UserPreset& b)
-{
-    return a.name == b.name && a.state == b.state;
-}
-
-// Where a preset is in a list: the `occurrence`-th (from 0) of the presets with its name and
-// state, or the last of them when there are fewer; -1 when there is none.
-int findPreset (const std::vector<PresetManager::UserPreset>& list, const PresetManager::UserPreset& preset, int occurrence)
-{
-    int found = -1;
-    for (int i = 0, seen = 0; i < static_cast<int> (list.size()); ++i)
-    {
-        if (samePreset (list[static_cast<size_t> (i)], preset))
-        {
-            found = i;
-            if (seen++ == occurrence)
-                break;
-        }
-    }
-    return found;
-}
-
-bool sameList (const std::vector<PresetManager::UserPreset>& a, const std::vector<PresetManager::UserPreset>& b)
-{
-    return std::equal (a.begin(), a.end(), b.begin(), b.end(), samePreset);
-}
-
-// The text of a user preset file holding `list`.
-juce::MemoryBlock documentOf (const std::vector<PresetManager::UserPreset>& list)
-{
-    juce::XmlElement document (kUserPresetsTag);
-    for (const auto& preset : list)
-    {
-        auto* child = document.createNewChildElement (kPresetTag);
-        child->setAttribute (kNameAttribute, preset.name);
-        child->setAttribute (kStateAttribute, preset.state);
-    }
-
-    juce::MemoryOutputStream text;
-    document.writeTo (text, juce::XmlElement::TextFormat());
-    return text.getMemoryBlock();
-}
-
-// The layout of another parameter state: the same parameters with the same ranges and choices.
-// A factory preset applied to a copy built from it gives the document it would give on the real
-// state, while the real parameters (and the audio the host hears) stay untouched.
-juce::AudioProcessorValueTreeState::ParameterLayout mirrorLayout (juce::AudioProcessor& processor)
-{
-    juce::AudioProcessorValueTreeState::ParameterLayout layout;
-
-    for (auto* parameter : processor.getParameters())
-    {
-        auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter);
-        if (ranged == nullptr)
-            continue;
-
-        const juce::ParameterID id { ranged->paramID, ranged->getVersionHint() };
-        const auto defaultValue = ranged->convertFrom0to1 (ranged->getDefaultValue());
-
-        if (auto* choice = dynamic_cast<juce::AudioParameterChoice*> (ranged))
-            layout.add (std::make_unique<juce::AudioParameterChoice> (id, choice->name, choice->choices,
-                                                                      juce::roundToInt (defaultValue)));
-        else if (auto* toggle = dynamic_cast<juce::AudioParameterBool*> (ranged))
-            layout.add (std::make_unique<juce::AudioParameterBool> (id, toggle->name, defaultValue >= 0.5f));
-        else if (auto* integer = dynamic_cast<juce::AudioParameterInt*> (ranged))
-            layout.add (std::make_unique<juce::AudioParameterInt> (id, integer->name, integer->getRange().getStart(),
-                                                                   integer->getRange().getEnd(),
-                                                                   juce::roundToInt (defaultValue)));
-        else if (auto* floating = dynamic_cast<juce::AudioParameterFloat*> (ranged))
-            layout.add (std::make_unique<juce::AudioParameterFloat> (id, floating->name, floating->range, defaultValue));
-    }
-
-    return layout;
-}
-} // namespace
 
 PresetManager::PresetManager (ParameterState& state, const juce::String& name)
     : apvts (state), pluginName (name), storage (userFile()),
@@ -349,7 +224,7 @@ void PresetManager::loadUserFile()
 {
     const auto snapshot = storage.read();
     if (snapshot.content.has_value())
-        userPresets = parseUserPresets (*snapshot.content).value_or (std::vector<UserPreset>());
+        userPresets = UserPresetList::parse (*snapshot.content).value_or (std::vector<UserPreset>());
 }
 
 void PresetManager::refreshFromFile()
@@ -360,7 +235,7 @@ void PresetManager::refreshFromFile()
 
     std::vector<UserPreset> list;
     if (snapshot.content.has_value())
-        list = parseUserPresets (*snapshot.content).value_or (std::vector<UserPreset>());
+        list = UserPresetList::parse (*snapshot.content).value_or (std::vector<UserPreset>());
 
     // What this instance changed and could not write yet stays in its list.
     for (auto& change : unsavedChanges)
@@ -370,7 +245,7 @@ void PresetManager::refreshFromFile()
     const auto previousList = userPresets;
     showUserList (std::move (list));
 
-    if (currentIndex != previousIndex || ! sameList (userPresets, previousList))
+    if (currentIndex != previousIndex || ! UserPresetList::sameList (userPresets, previousList))
         sendChangeMessage();
 }
 
@@ -387,7 +262,7 @@ void PresetManager::showUserList (std::vector<UserPreset> list)
     if (currentIndex < numFactory)
         return;
 
-    const auto found = findPreset (userPresets, current.preset, current.occurrence);
+    const auto found = UserPresetList::findPreset (userPresets, current.preset, current.occurrence);
     if (found >= 0)
     {
         currentIndex = numFactory + found;
@@ -403,69 +278,18 @@ void PresetManager::showUserList (std::vector<UserPreset> list)
 // of it: its name, its stored state, and which one of several such presets it is.
 PresetManager::ListChange PresetManager::changeOfUserPreset (ListChange::Kind kind, int index) const
 {
-    ListChange change;
-    change.kind = kind;
-
-    const auto position = index - static_cast<int> (factoryPresets.size());
-    if (position < 0 || position >= static_cast<int> (userPresets.size()))
-        return change;
-
-    change.preset = userPresets[static_cast<size_t> (position)];
-    for (int i = 0; i < position; ++i)
-        if (samePreset (userPresets[static_cast<size_t> (i)], change.preset))
-            ++change.occurrence;
-
-    return change;
+    return UserPresetList::changeOf (userPresets, kind, index - static_cast<int> (factoryPresets.size()));
 }
 
-bool PresetManager::nameInUse (const juce::String& name, const std::vector<UserPreset>& list) const
-{
-    for (const auto& preset : factoryPresets)
-        if (preset.name == name)
-            return true;
-    for (const auto& preset : list)
-        if (preset.name == name)
-            return true;
-    return false;
-}
-
-// Applies one change to a list; returns the position of the preset it added, replaced or
-// removed, or -1 when the preset to replace or remove is not in the list.
+// Applies one change to a list (UserPresetList::applyChange); a name numbered until unique is
+// also kept clear of the factory presets' names.
 int PresetManager::applyChange (std::vector<UserPreset>& list, ListChange& change) const
 {
-    if (change.numberUntilUnique)
+    return UserPresetList::applyChange (list, change, [this] (const juce::String& name)
     {
-        // Numbered against the list as it is now, once: a change written later keeps its name.
-        const auto baseName = change.preset.name;
-        for (int n = 2; nameInUse (change.preset.name, list); ++n)
-            change.preset.name = baseName + " (" + juce::String (n) + ")";
-        change.numberUntilUnique = false;
-    }
-
-    const auto found = change.kind == ListChange::Kind::append ? -1 : findPreset (list, change.preset, change.occurrence);
-
-    switch (change.kind)
-    {
-        case ListChange::Kind::append:
-            list.push_back (change.preset);
-            return static_cast<int> (list.size()) - 1;
-
-        case ListChange::Kind::replace:
-            if (found < 0)
-            {
-                list.push_back ({ change.preset.name, change.newState });
-                return static_cast<int> (list.size()) - 1;
-            }
-            list[static_cast<size_t> (found)].state = change.newState;
-            return found;
-
-        case ListChange::Kind::remove:
-            if (found >= 0)
-                list.erase (list.begin() + found);
-            return found;
-    }
-
-    return -1;
+        return std::any_of (factoryPresets.begin(), factoryPresets.end(),
+                            [&] (const FactoryPreset& preset) { return preset.name == name; });
+    });
 }
 
 // Makes one change to the user preset file as it is now, under the lock that every instance
@@ -480,7 +304,7 @@ juce::Result PresetManager::commitChange (ListChange change, int& position)
     // Made again from scratch when the file must be read again.
     const auto saved = storage.rewrite ([&] (const std::optional<juce::MemoryBlock>& current)
     {
-        const auto stored = current.has_value() ? parseUserPresets (*current) : std::vector<UserPreset>();
+        const auto stored = current.has_value() ? UserPresetList::parse (*current) : std::vector<UserPreset>();
         list = stored.value_or (std::vector<UserPreset>());
 
         for (auto& unsaved : unsavedChanges)
@@ -490,8 +314,8 @@ juce::Result PresetManager::commitChange (ListChange change, int& position)
 
         UserPresetFile::Rewrite rewrite;
         rewrite.keepOldCopy = ! stored.has_value();
-        if (! stored.has_value() || ! sameList (list, *stored))
-            rewrite.content = documentOf (list);
+        if (! stored.has_value() || ! UserPresetList::sameList (list, *stored))
+            rewrite.content = UserPresetList::documentOf (list);
         return rewrite;
     });
 
@@ -507,7 +331,7 @@ juce::Result PresetManager::commitChange (ListChange change, int& position)
 //==============================================================================
 juce::String PresetManager::factoryStateXml (int index) const
 {
-    ParameterStateHost mirror (apvts.type(), mirrorLayout (apvts.processor));
+    ParameterStateHost mirror (apvts.type(), ParameterStateHost::mirrorLayout (apvts.processor));
     mirror.parameters.replaceState (apvts.copyState());
     if (auto& apply = factoryPresets[static_cast<size_t> (index)].apply)
         apply (mirror.parameters);
@@ -526,23 +350,14 @@ bool PresetManager::exportPreset (int index, const juce::File& file)
     else
         return false;
 
-    juce::XmlElement document (kExportTag);
-    document.setAttribute (kNameAttribute, presetName (index));
-    document.setAttribute (kProductAttribute, pluginName);
-    document.setAttribute (kStateAttribute, text);
-    return writeDocument (document, file);
+    return PresetExchange::write (file, presetName (index), pluginName, text);
 }
 
 PresetManager::ImportResult PresetManager::importPreset (const juce::File& file)
 {
-    const auto xml = OutsideXml::parseFile (file, kMaxExchangeFileBytes);
-    if (xml == nullptr || xml->getTagName() != kExportTag.toString())
+    const auto contents = PresetExchange::read (file);
+    if (! contents.has_value())
         return {};
 
-    const auto baseName = XmlSafeText::clean (xml->getStringAttribute (kNameAttribute));
-    const auto text = xml->getStringAttribute (kStateAttribute);
-    if (baseName.isEmpty() || text.isEmpty())
-        return {};
-
-    return { true, appendUserPreset (baseName, text, true) };
+    return { true, appendUserPreset (contents->name, contents->state, true) };
 }

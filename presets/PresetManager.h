@@ -3,6 +3,7 @@
 #include "engine/ParameterState.h"
 #include "presets/ParameterChangeWatch.h"
 #include "presets/UserPresetFile.h"
+#include "presets/UserPresetList.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -40,11 +41,7 @@ public:
         ApplyFunction apply;
     };
 
-    struct UserPreset
-    {
-        juce::String name;
-        juce::String state; // the whole parameter state as XML text
-    };
+    using UserPreset = UserPresetList::Preset;
 
     // Property on the root of the parameter state that names the preset loaded last.
     static constexpr const char* kCurrentPresetProperty = "currentPreset";
@@ -111,22 +108,7 @@ public:
     bool modified = false;
 
 private:
-    // One change of the user list, made to the list in the file as it is at that moment.
-    struct ListChange
-    {
-        enum class Kind
-        {
-            append,  // `preset` goes to the end of the list
-            replace, // the preset known as `preset` gets `newState`; when it is gone, it is appended
-            remove   // the preset known as `preset` goes; when it is gone, nothing happens
-        };
-
-        Kind kind = Kind::append;
-        UserPreset preset;
-        int occurrence = 0;          // which of several presets with the same name and state
-        juce::String newState;
-        bool numberUntilUnique = false; // an import: the name gets " (2)", " (3)"... until no preset has it
-    };
+    using ListChange = UserPresetList::Change;
 
     void applyPreset (int index);
     juce::String captureToSave();
@@ -139,7 +121,6 @@ private:
     int applyChange (std::vector<UserPreset>& list, ListChange& change) const;
     ListChange changeOfUserPreset (ListChange::Kind kind, int index) const;
     void showUserList (std::vector<UserPreset> list);
-    bool nameInUse (const juce::String& name, const std::vector<UserPreset>& list) const;
 
     // Changes that could not be written yet (a full disk, a read-only file, a folder that cannot
     // be made). They stay in the list shown and are written again with the next change.

@@ -1,6 +1,7 @@
 // What a press on each zone does: the arrows, the preset menu, the A/B snapshots, the name
 // prompts of SAVE, SAVE AS and COPY, the delete confirmation, and the IMPORT and EXPORT dialogs.
 #include "PresetBarProbe.h"
+#include "editor/ExportFileName.h"
 
 using namespace presetbar_test;
 
@@ -633,7 +634,7 @@ TEST (PresetBarExportName, ProposesAPlainFileInTheDocumentsFolder)
 
     for (const auto& c : cases)
     {
-        const auto file = PresetBar::exportProposal (folder, c.presetName);
+        const auto file = ExportFileName::proposal (folder, c.presetName);
         EXPECT_EQ (file.getParentDirectory(), folder) << "\"" << c.presetName << "\" leaves the folder: " << file.getFullPathName();
         EXPECT_EQ (file.getFileName(), c.fileName) << "preset \"" << c.presetName.replace ("\n", "\\n") << "\"";
         EXPECT_FALSE (file.getFileName().contains ("..")) << file.getFileName();

@@ -1,6 +1,7 @@
 // The file name that EXPORT proposes is one that every file system the plug-in runs on accepts,
 // however long the preset's name and whatever it is called.
 #include "PresetBarProbe.h"
+#include "editor/ExportFileName.h"
 
 namespace
 {
@@ -66,7 +67,7 @@ TEST (PresetBarExportName, KeepsTheNameWithin255BytesAndAwayFromWindowsDeviceNam
 
     for (const auto& c : cases)
     {
-        const auto proposed = PresetBar::exportProposal (folder, c.presetName);
+        const auto proposed = ExportFileName::proposal (folder, c.presetName);
         EXPECT_EQ (proposed.getFileName(), c.fileName) << c.what;
         EXPECT_EQ (proposed.getParentDirectory(), folder) << c.what;
         EXPECT_LE (proposed.getFileName().getNumBytesAsUTF8(), 255u) << c.what;

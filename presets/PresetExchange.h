@@ -20,7 +20,9 @@ struct PresetExchange
     static constexpr const char* kFilePattern = "*.vlpreset";
 
     // Writes the file, replacing what was there: the user picked it, and the old content is meant
-    // to go. Returns whether the file could be opened for writing.
+    // to go. Returns whether the whole file reached the disk; a write that failed leaves no file
+    // cut short behind (on a full disk an earlier file stays as it was, where the system can make
+    // room before writing).
     static bool write (const juce::File& file, const juce::String& name, const juce::String& product,
                        const juce::String& state);
 

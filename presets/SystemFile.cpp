@@ -136,7 +136,8 @@ SystemFile SystemFile::createNew (const juce::File& file, bool onlyForOwner, Sys
 
 SystemFile SystemFile::openForWriting (const juce::File& file, SystemError& error)
 {
-    const auto fd = ::open (pathOf (file), O_WRONLY | O_CLOEXEC);
+    // Without waiting: a named pipe nobody reads fails to open instead of blocking.
+    const auto fd = ::open (pathOf (file), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
     error = fd < 0 ? SystemError::last() : SystemError();
     return SystemFile (fd);
 }

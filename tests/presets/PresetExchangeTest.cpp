@@ -1,5 +1,18 @@
 #include "PresetTestSupport.h"
 
+#include <cstring>
+#include <vector>
+
+#if ! JUCE_WINDOWS
+ #include <cerrno>
+ #include <fcntl.h>
+ #include <sys/stat.h>
+ #include <unistd.h>
+#endif
+#if JUCE_LINUX
+ #include <sys/mount.h>
+#endif
+
 namespace
 {
 class PresetExchangeTest : public PresetTest
@@ -123,6 +136,78 @@ TEST_F (PresetExchangeTest, ExportWithoutAPresetOrToAMissingFolderFails)
     }
 
     EXPECT_FALSE (manager->exportPreset (0, folder.getChildFile ("missing/sub/file.vlpreset")));
+}
+
+#if JUCE_LINUX
+// An export that did not reach the disk says so (the bar then shows its failure box): it never
+// leaves a file cut short behind, and a file it was to replace stays as it was.
+TEST_F (PresetExchangeTest, AnExportThatFindsNoRoomFailsAndLeavesNothingCutShort)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "Only root can mount the small file system this test fills (CI runs the suite as root).";
+
+    struct Case
+    {
+        const char* what;
+        bool replacesAFile;
+    };
+    const Case cases[] = {
+        { "a new file", false },
+        { "over an earlier, shorter export", true },
+    };
+
+    // A preset whose export takes more than the one page that a short earlier file holds.
+    auto manager = makeManager();
+    ASSERT_TRUE (manager->saveAsNew (juce::String::repeatedString ("Long ", 1500)).wasOk());
+    const auto disk = folder.getChildFile ("disk");
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        disk.createDirectory();
+        if (mount ("tmpfs", disk.getFullPathName().toRawUTF8(), "tmpfs", 0, "size=64k,mode=0755") != 0)
+            GTEST_SKIP() << "Mounting a small tmpfs failed (" << std::strerror (errno) << "): a full disk is not tested here.";
+        struct Unmount
+        {
+            ~Unmount() { umount2 (path.toRawUTF8(), MNT_DETACH); }
+            juce::String path;
+        } unmount { disk.getFullPathName() };
+
+        const auto file = disk.getChildFile ("export.vlpreset");
+        const juce::String earlier ("<VelloranPreset name=\"Short\"/>");
+        if (c.replacesAFile)
+        {
+            ASSERT_TRUE (file.replaceWithText (earlier));
+        }
+
+        // Everything that is left is taken by a filler file.
+        const auto fd = open (disk.getChildFile ("filler").getFullPathName().toRawUTF8(), O_WRONLY | O_CREAT, 0600);
+        ASSERT_GE (fd, 0);
+        const std::vector<char> chunk (4096, 'f');
+        while (write (fd, chunk.data(), chunk.size()) > 0) {}
+        close (fd);
+
+        EXPECT_FALSE (manager->exportPreset (kNumFactory, file));
+        if (c.replacesAFile)
+            EXPECT_EQ (file.loadFileAsString(), earlier);
+        else
+            EXPECT_FALSE (file.exists());
+    }
+}
+#endif
+
+// Picking something that is not a file to write to (a named pipe nobody reads) fails at once; it
+// never waits for a reader.
+TEST_F (PresetExchangeTest, AnExportOntoANamedPipeFailsWithoutWaiting)
+{
+   #if JUCE_WINDOWS
+    GTEST_SKIP() << "Named pipes are not files on Windows.";
+   #else
+    auto manager = makeManager();
+    const auto pipe = folder.getChildFile ("pipe.vlpreset");
+    ASSERT_EQ (mkfifo (pipe.getFullPathName().toRawUTF8(), 0600), 0);
+
+    EXPECT_FALSE (manager->exportPreset (0, pipe));
+   #endif
 }
 
 TEST_F (PresetExchangeTest, AnExportedFactoryPresetImportsUnderANumberedName)

@@ -1,16 +1,9 @@
 #include "PresetTestSupport.h"
-
-#include <cstring>
-#include <vector>
+#include "SmallDisk.h"
 
 #if ! JUCE_WINDOWS
- #include <cerrno>
- #include <fcntl.h>
  #include <sys/stat.h>
  #include <unistd.h>
-#endif
-#if JUCE_LINUX
- #include <sys/mount.h>
 #endif
 
 namespace
@@ -159,32 +152,22 @@ TEST_F (PresetExchangeTest, AnExportThatFindsNoRoomFailsAndLeavesNothingCutShort
     // A preset whose export takes more than the one page that a short earlier file holds.
     auto manager = makeManager();
     ASSERT_TRUE (manager->saveAsNew (juce::String::repeatedString ("Long ", 1500)).wasOk());
-    const auto disk = folder.getChildFile ("disk");
+    const auto diskFolder = folder.getChildFile ("disk");
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.what);
-        disk.createDirectory();
-        if (mount ("tmpfs", disk.getFullPathName().toRawUTF8(), "tmpfs", 0, "size=64k,mode=0755") != 0)
-            GTEST_SKIP() << "Mounting a small tmpfs failed (" << std::strerror (errno) << "): a full disk is not tested here.";
-        struct Unmount
-        {
-            ~Unmount() { umount2 (path.toRawUTF8(), MNT_DETACH); }
-            juce::String path;
-        } unmount { disk.getFullPathName() };
+        const SmallDisk disk (diskFolder);
+        if (! disk.isMounted())
+            GTEST_SKIP() << "Mounting a small tmpfs failed (" << disk.whyNotMounted() << "): a full disk is not tested here.";
 
-        const auto file = disk.getChildFile ("export.vlpreset");
+        const auto file = diskFolder.getChildFile ("export.vlpreset");
         const juce::String earlier ("<VelloranPreset name=\"Short\"/>");
         if (c.replacesAFile)
         {
             ASSERT_TRUE (file.replaceWithText (earlier));
         }
 
-        // Everything that is left is taken by a filler file.
-        const auto fd = open (disk.getChildFile ("filler").getFullPathName().toRawUTF8(), O_WRONLY | O_CREAT, 0600);
-        ASSERT_GE (fd, 0);
-        const std::vector<char> chunk (4096, 'f');
-        while (write (fd, chunk.data(), chunk.size()) > 0) {}
-        close (fd);
+        ASSERT_TRUE (disk.fillLeaving (0));
 
         EXPECT_FALSE (manager->exportPreset (kNumFactory, file));
         if (c.replacesAFile)

@@ -1,4 +1,5 @@
 #include "PresetTestSupport.h"
+#include "SmallDisk.h"
 
 #include <cstring>
 #include <functional>
@@ -6,12 +7,6 @@
 #if ! JUCE_WINDOWS
  #include <sys/stat.h>
  #include <unistd.h>
-#endif
-
-#if JUCE_LINUX
- #include <cerrno>
- #include <fcntl.h>
- #include <sys/mount.h>
 #endif
 
 namespace
@@ -421,22 +416,15 @@ TEST_F (PresetTest, AFullDiskLeavesTheFileAsItWasSaysSoAndTheNextSaveWritesEvery
         { "an unreadable file and no room to copy it aside", false, true, 0 },
     };
 
-    constexpr juce::int64 kPage = 4096;
+    constexpr auto kPage = SmallDisk::kPage;
     const juce::String tooLong = "Too Much " + juce::String::repeatedString ("x", 3 * static_cast<int> (kPage));
 
     for (const auto& c : cases)
     {
         SetUp();
-        presetFolder().createDirectory();
-        const auto folder = presetFolder().getFullPathName();
-        if (mount ("tmpfs", folder.toRawUTF8(), "tmpfs", 0, "size=64k,mode=0755") != 0)
-            GTEST_SKIP() << "Mounting a small tmpfs failed (" << std::strerror (errno) << "): a full disk is not tested here.";
-
-        struct Unmount
-        {
-            ~Unmount() { umount2 (path.toRawUTF8(), MNT_DETACH); }
-            juce::String path;
-        } unmount { folder };
+        const SmallDisk disk (presetFolder());
+        if (! disk.isMounted())
+            GTEST_SKIP() << "Mounting a small tmpfs failed (" << disk.whyNotMounted() << "): a full disk is not tested here.";
 
         juce::StringArray held;
         if (c.unreadable)
@@ -455,19 +443,9 @@ TEST_F (PresetTest, AFullDiskLeavesTheFileAsItWasSaysSoAndTheNextSaveWritesEvery
         }
         const auto before = bytesOf (presetFile());
 
-        // Everything else is taken by a filler file, then the room asked for is given back.
-        const auto filler = presetFolder().getChildFile ("filler");
-        {
-            const auto fd = open (filler.getFullPathName().toRawUTF8(), O_WRONLY | O_CREAT, 0600);
-            ASSERT_GE (fd, 0);
-            juce::int64 size = 0;
-            const std::vector<char> chunk (static_cast<size_t> (kPage), 'f');
-            for (ssize_t n; (n = write (fd, chunk.data(), chunk.size())) > 0;)
-                size += n;
-            const auto freeBytes = c.freeBytes >= 0 ? c.freeBytes : (static_cast<juce::int64> (before.getSize()) + kPage - 1) / kPage * kPage - kPage;
-            ASSERT_EQ (ftruncate (fd, static_cast<off_t> (size - freeBytes)), 0);
-            close (fd);
-        }
+        // Everything else is taken by a filler file, but the room asked for.
+        const auto freeBytes = c.freeBytes >= 0 ? c.freeBytes : (static_cast<juce::int64> (before.getSize()) + kPage - 1) / kPage * kPage - kPage;
+        ASSERT_TRUE (disk.fillLeaving (freeBytes)) << c.what;
         if (c.inPlace)
             presetFolder().setReadOnly (true);
 
@@ -482,7 +460,7 @@ TEST_F (PresetTest, AFullDiskLeavesTheFileAsItWasSaysSoAndTheNextSaveWritesEvery
 
         // Room again: the next save writes what the full disk refused too.
         presetFolder().setReadOnly (false);
-        filler.deleteFile();
+        disk.filler().deleteFile();
         if (c.inPlace)
             presetFolder().setReadOnly (true);
         EXPECT_TRUE (manager->saveAsNew ("After").wasOk()) << c.what;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/ParameterState.h"
+#include "engine/StateRestore.h"
 #include "presets/ParameterChangeWatch.h"
 #include "presets/UserPresetFile.h"
 #include "presets/UserPresetList.h"
@@ -44,7 +45,7 @@ public:
     using UserPreset = UserPresetList::Preset;
 
     // Property on the root of the parameter state that names the preset loaded last.
-    static constexpr const char* kCurrentPresetProperty = "currentPreset";
+    static constexpr const char* kCurrentPresetProperty = StateRestore::kCurrentPresetProperty;
 
     PresetManager (ParameterState& apvts, const juce::String& pluginName);
     ~PresetManager() override;

@@ -2,6 +2,7 @@
 // a change the user preset file did not take), and dialogs that are still open when the plug-in
 // window closes.
 #include "PresetBarProbe.h"
+#include "presets/PresetExchange.h"
 #include "support/ExchangeFile.h"
 #include "support/HostileDocuments.h"
 
@@ -258,14 +259,14 @@ TEST_F (PresetBarFileDialogTest, ImportOfAGoodFileMakesItCurrentWithoutChangingT
 TEST_F (PresetBarFileDialogTest, ImportOfAFileThatIsNotAPresetShowsTheFailureBox)
 {
     // Plain text, documents that could hang or crash the parser or make it read another file, a
-    // FIFO, a link to a device, a file larger than 1 MiB.
+    // FIFO, a link to a device, a file larger than the largest exchange file.
     const auto secret = documents().getChildFile ("secret.txt");
     ASSERT_TRUE (secret.replaceWithText ("SECRETWORD"));
     auto texts = hostileDocuments ("VelloranPreset", secret.getFullPathName().toStdString());
     texts.insert (texts.begin(), { "plain text", "this is not a preset" });
 
     const auto junk = documents().getChildFile ("junk.vlpreset");
-    for (const auto& file : hostileFiles (texts, "<VelloranPreset name=\"N\" state=\"S\"/>", 1024 * 1024))
+    for (const auto& file : hostileFiles (texts, "<VelloranPreset name=\"N\" state=\"&lt;Brackenvox/&gt;\"/>", PresetExchange::kMaxFileBytes))
     {
         SCOPED_TRACE (file.what);
         junk.deleteFile();

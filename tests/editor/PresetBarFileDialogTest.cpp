@@ -3,6 +3,7 @@
 // window closes.
 #include "PresetBarProbe.h"
 #include "presets/PresetExchange.h"
+#include "presets/UserPresetList.h"
 #include "support/ExchangeFile.h"
 #include "support/HostileDocuments.h"
 
@@ -233,6 +234,50 @@ TEST_F (PresetBarFileDialogTest, ExportToAFolderThatCannotBeWrittenShowsTheFailu
     chooseFile (*dialog, "missing-folder/x.vlpreset");
 
     EXPECT_TRUE (failureBoxShown ("Export Failed", "Could not write preset file."));
+}
+
+// A change that would make a file larger than its reader takes says so in its own box and
+// changes nothing: SAVE AS and IMPORT into a user preset file that holds the most presets a file
+// may, EXPORT of a preset whose stored state (an earlier version's) is too large for an exchange
+// file.
+TEST_F (PresetBarFileDialogTest, AChangeTooLargeForItsFileShowsItsFailureBoxWithTheReason)
+{
+    closeWindow();
+    UserPresetList::Presets list { { "Huge", "<Brackenvox big='" + juce::String::repeatedString ("x", 5 * 1024 * 1024) + "'/>" } };
+    for (int i = 1; i < UserPresetList::kMaxPresets; ++i)
+        list.push_back ({ "p" + juce::String (i), "s" });
+    const auto full = UserPresetList::documentOf (list);
+    userPresetFile().getParentDirectory().createDirectory();
+    ASSERT_TRUE (userPresetFile().replaceWithData (full.getData(), full.getSize()));
+    openWindow();
+    manager->loadPreset (static_cast<int> (manager->factoryPresets.size())); // "Huge"
+    const auto tooMany = "Could not write " + userPresetFile().getFullPathName() + ": the preset file would hold more than 99999 presets.";
+
+    bar->handleZoneClick (PresetBar::SaveAs);
+    ASSERT_TRUE (pumpUntil ([this] { return bar->getOpenDialog() != nullptr; }));
+    bar->getOpenDialog()->triggerButtonClick ("OK");
+    ASSERT_TRUE (pumpUntil ([this] { return bar->getOpenDialog() == nullptr; }));
+    EXPECT_TRUE (failureBoxShown ("Save Failed", tooMany)) << "SAVE AS";
+
+    exchangeFileInDocuments ("imported.vlpreset", "Imported", manager->captureXml());
+    bar->handleZoneClick (PresetBar::Import);
+    auto* dialog = openFileDialog();
+    ASSERT_NE (dialog, nullptr);
+    chooseFile (*dialog, "imported.vlpreset");
+    EXPECT_TRUE (failureBoxShown ("Import Failed", tooMany)) << "IMPORT";
+
+    bar->handleZoneClick (PresetBar::Export);
+    dialog = openFileDialog();
+    ASSERT_NE (dialog, nullptr);
+    chooseFile (*dialog, "huge.vlpreset");
+    EXPECT_TRUE (failureBoxShown ("Export Failed", "Could not write preset file: the preset file would be larger than 4 MB.")) << "EXPORT";
+    EXPECT_FALSE (documents().getChildFile ("huge.vlpreset").exists());
+
+    juce::MemoryBlock after;
+    ASSERT_TRUE (userPresetFile().loadFileAsData (after));
+    EXPECT_TRUE (after == full) << "the user preset file changed";
+    EXPECT_EQ (manager->userPresets.size(), list.size());
+    EXPECT_EQ (manager->currentPresetName(), "Huge");
 }
 
 //==============================================================================

@@ -51,8 +51,9 @@ constexpr int kMinKeptCharacters = 3;
 
 int roundedInset (float fraction, int height) { return juce::roundToInt (fraction * static_cast<float> (height)); }
 
-// A change the user preset file did not take is said, in the look of the other failure boxes; it
-// stays in the list and is written with the next change that succeeds.
+// A change the user preset file did not take is said, in the look of the other failure boxes: one
+// it could not write stays in the list and is written with the next change that succeeds, one
+// that would have made it too large to read is not made.
 void showIfNotSaved (const juce::Result& saved)
 {
     if (saved.failed())
@@ -571,10 +572,13 @@ void PresetBar::onImportFileChosen (const juce::FileChooser& fc)
     if (file == juce::File())
         return;
 
+    // An import that the user preset file could not hold says why.
     const auto imported = manager.importPreset (file);
     if (! imported)
         juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, "Import Failed",
-                                                "The file is not a valid Velloran preset.", {}, nullptr, nullptr);
+                                                imported.saved.failed() ? imported.saved.getErrorMessage()
+                                                                        : juce::String ("The file is not a valid Velloran preset."),
+                                                {}, nullptr, nullptr);
     else
         showIfNotSaved (imported.saved);
 }
@@ -599,7 +603,8 @@ void PresetBar::onExportFileChosen (const juce::FileChooser& fc, int index)
     if (! file.hasFileExtension (PresetExchange::kExtension))
         file = file.withFileExtension (PresetExchange::kExtension);
 
-    if (! manager.exportPreset (index, file))
+    const auto exported = manager.exportPreset (index, file);
+    if (exported.failed())
         juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, "Export Failed",
-                                                "Could not write preset file.", {}, nullptr, nullptr);
+                                                exported.getErrorMessage(), {}, nullptr, nullptr);
 }

@@ -1,6 +1,6 @@
 #include "editor/PresetDialogs.h"
 
-#include "engine/XmlSafeText.h"
+#include "engine/PresetName.h"
 #include "presets/PresetExchange.h"
 
 namespace
@@ -80,9 +80,10 @@ void PresetDialogs::promptName (const juce::String& title, const juce::String& m
 
     show (window, [callback = std::move (onName)] (int result, juce::AlertWindow& w)
           {
-              // A typed or pasted name may hold characters that the preset files cannot carry.
+              // A typed or pasted name may hold characters that the preset files cannot carry, or
+              // be longer than they hold.
               if (result == 1)
-                  callback (XmlSafeText::clean (w.getTextEditorContents ("name")).trim());
+                  callback (PresetName::cleaned (w.getTextEditorContents ("name")).trim());
           });
 
     // The window hands its first focus to its buttons; the name field takes it instead, with

@@ -21,7 +21,7 @@ public:
     static constexpr int kMaxDepth = 8;
 
     // No document of ours has more than three attributes on one element or more than six
-    // attribute names in all; a user preset file of 64 MiB holds fewer than 40,000 elements.
+    // attribute names in all; the plug-in writes no user preset file of more than 99,999 presets.
     static constexpr int kMaxAttributesPerElement = 32;
     static constexpr int kMaxAttributeNames = 64;
     static constexpr int kMaxElements = 100000;

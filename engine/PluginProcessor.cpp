@@ -296,8 +296,19 @@ void BrackenvoxAudioProcessor::changeProgramName (int, const juce::String&) {}
 void BrackenvoxAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
     const auto state = apvts.copyState();
-    if (const auto xml = state.createXml())
+    const auto xml = state.createXml();
+    if (xml == nullptr)
+        return;
+
+    // The state holds the parameters and the current preset's name. Only a name from a user
+    // preset file of an earlier version, which took names of any length, could make it larger
+    // than a state is read: then it goes without the name, and still restores every value.
+    copyXmlToBinary (*xml, destData);
+    if (destData.getSize() > OutsideXml::kMaxDocumentBytes)
+    {
+        xml->removeAttribute (StateRestore::kCurrentPresetProperty);
         copyXmlToBinary (*xml, destData);
+    }
 }
 
 void BrackenvoxAudioProcessor::setStateInformation (const void* data, int sizeInBytes)

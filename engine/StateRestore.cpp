@@ -1,6 +1,6 @@
 #include "engine/StateRestore.h"
 
-#include "engine/XmlSafeText.h"
+#include "engine/PresetName.h"
 
 #include <algorithm>
 #include <charconv>
@@ -16,13 +16,6 @@ const juce::Identifier kIdProperty { "id" };
 const juce::Identifier kValueProperty { "value" };
 
 bool isDigit (char c) noexcept { return c >= '0' && c <= '9'; }
-
-// A root attribute that the conversion keeps: a name made of the characters the framework's
-// identifiers allow, and not one the framework's tree reader takes for binary data.
-bool isPlainPropertyName (const juce::String& name)
-{
-    return juce::Identifier::isValidIdentifier (name) && ! name.startsWith ("base64:");
-}
 
 // The value the parameter ends up holding when the parameter state finds `value` in the tree:
 // none when it already holds it, otherwise the value goes in as a host's would (normalised,
@@ -143,18 +136,24 @@ bool StateRestore::readNumber (const juce::String& text, double& result)
 
 bool StateRestore::restore (ParameterState& parameters, const juce::XmlElement& document)
 {
+    const auto tree = convert (parameters, document);
+    if (! tree.has_value())
+        return false;
+
+    parameters.replaceWith (*tree);
+    return true;
+}
+
+std::optional<juce::ValueTree> StateRestore::convert (ParameterState& parameters, const juce::XmlElement& document)
+{
     const auto& type = parameters.type();
     if (document.getTagName() != type.toString())
-        return false;
+        return std::nullopt;
 
     juce::ValueTree tree (type);
 
-    for (int i = 0; i < document.getNumAttributes(); ++i)
-    {
-        const auto name = document.getAttributeName (i);
-        if (isPlainPropertyName (name))
-            tree.setProperty (name, XmlSafeText::clean (document.getAttributeValue (i)), nullptr);
-    }
+    if (document.hasAttribute (kCurrentPresetProperty))
+        tree.setProperty (kCurrentPresetProperty, PresetName::cleaned (document.getStringAttribute (kCurrentPresetProperty)), nullptr);
 
     // The parameters the document names, in its order; a parameter named twice takes the last.
     std::vector<juce::String> order;
@@ -204,6 +203,5 @@ bool StateRestore::restore (ParameterState& parameters, const juce::XmlElement& 
         tree.appendChild (juce::ValueTree (kParamTag, { { kIdProperty, id }, { kValueProperty, static_cast<double> (value) } }), nullptr);
     }
 
-    parameters.replaceWith (tree);
-    return true;
+    return tree;
 }

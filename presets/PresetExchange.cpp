@@ -1,14 +1,11 @@
 #include "presets/PresetExchange.h"
 
 #include "engine/OutsideXml.h"
-#include "engine/XmlSafeText.h"
+#include "engine/PresetName.h"
 #include "presets/SystemFile.h"
 
 namespace
 {
-// An exchange file holds one preset (about 2 KB): a larger one is not one the plug-in wrote.
-constexpr size_t kMaxExchangeFileBytes = 1024 * 1024;
-
 const juce::Identifier kExportTag { "VelloranPreset" };
 const juce::Identifier kNameAttribute { "name" };
 const juce::Identifier kStateAttribute { "state" };
@@ -17,16 +14,20 @@ const juce::Identifier kProductAttribute { "product" };
 // Writes a whole document to a file, replacing what was there. Room for the whole document is
 // made before the old content is touched, where the system can promise it (Linux): a full disk
 // then leaves an earlier file as it was. A file this call made and could not fill goes again.
-bool writeDocument (const juce::XmlElement& document, const juce::File& file)
+juce::Result writeDocument (const juce::XmlElement& document, const juce::File& file)
 {
     juce::MemoryOutputStream text;
     document.writeTo (text, juce::XmlElement::TextFormat());
+
+    if (text.getDataSize() > PresetExchange::kMaxFileBytes)
+        return juce::Result::fail ("Could not write preset file: the preset file would be larger than "
+                                   + juce::String (static_cast<int> (PresetExchange::kMaxFileBytes / (1024 * 1024))) + " MB.");
 
     const auto isNew = ! file.exists();
     SystemError error;
     auto out = isNew ? SystemFile::createNew (file, false, error) : SystemFile::openForWriting (file, error);
     if (error)
-        return false;
+        return PresetExchange::notWritten();
 
     const auto size = static_cast<juce::int64> (text.getDataSize());
     const auto written = ! out.reserve (size) && ! out.writeAllAt (0, text.getData(), text.getDataSize())
@@ -36,12 +37,17 @@ bool writeDocument (const juce::XmlElement& document, const juce::File& file)
         out.close();
         SystemFile::remove (file);
     }
-    return written;
+    return written ? juce::Result::ok() : PresetExchange::notWritten();
 }
 } // namespace
 
-bool PresetExchange::write (const juce::File& file, const juce::String& name, const juce::String& product,
-                            const juce::String& state)
+juce::Result PresetExchange::notWritten()
+{
+    return juce::Result::fail ("Could not write preset file.");
+}
+
+juce::Result PresetExchange::write (const juce::File& file, const juce::String& name, const juce::String& product,
+                                    const juce::String& state)
 {
     juce::XmlElement document (kExportTag);
     document.setAttribute (kNameAttribute, name);
@@ -52,11 +58,11 @@ bool PresetExchange::write (const juce::File& file, const juce::String& name, co
 
 std::optional<PresetExchange::Contents> PresetExchange::read (const juce::File& file)
 {
-    const auto xml = OutsideXml::parseFile (file, kMaxExchangeFileBytes);
+    const auto xml = OutsideXml::parseFile (file, kMaxFileBytes);
     if (xml == nullptr || xml->getTagName() != kExportTag.toString())
         return std::nullopt;
 
-    Contents contents { XmlSafeText::clean (xml->getStringAttribute (kNameAttribute)),
+    Contents contents { PresetName::cleaned (xml->getStringAttribute (kNameAttribute)),
                         xml->getStringAttribute (kStateAttribute) };
     if (contents.name.isEmpty() || contents.state.isEmpty())
         return std::nullopt;

@@ -2,7 +2,7 @@
 
 #include "engine/OutsideXml.h"
 #include "engine/StateRestore.h"
-#include "engine/XmlSafeText.h"
+#include "engine/PresetName.h"
 #include "presets/ParameterStateHost.h"
 #include "presets/PresetExchange.h"
 
@@ -47,6 +47,15 @@ bool PresetManager::applyStateXml (ParameterState& state, const juce::String& st
     return xml != nullptr && StateRestore::restore (state, *xml);
 }
 
+std::optional<juce::String> PresetManager::convertedStateXml (const juce::String& stateXml) const
+{
+    const auto document = OutsideXml::parse (stateXml);
+    const auto tree = document != nullptr ? StateRestore::convert (apvts, *document) : std::nullopt;
+    if (const auto xml = tree.has_value() ? tree->createXml() : nullptr)
+        return xml->toString();
+    return std::nullopt;
+}
+
 juce::String PresetManager::captureXml() const
 {
     return captureStateXml (apvts);
@@ -68,9 +77,11 @@ void PresetManager::applyPreset (int index)
 }
 
 // The live state for a preset to be saved with. A change not looked at yet goes into the preset,
-// so it no longer counts as a modification afterwards.
+// so it no longer counts as a modification afterwards; it is reported first, so that a save that
+// is refused leaves it marked.
 juce::String PresetManager::captureToSave()
 {
+    changeWatch.look();
     changeWatch.acceptCurrentValues();
     return captureXml();
 }
@@ -124,42 +135,64 @@ juce::Result PresetManager::saveCurrentPreset()
     // when another instance has changed or deleted it, it is saved as a new preset.
     auto change = changeOfUserPreset (ListChange::Kind::replace, currentIndex);
     change.newState = captureToSave();
-    int position = -1;
-    const auto saved = commitChange (std::move (change), position);
-    currentIndex = numFactory + position;
-    modified = false;
+    const auto committed = commitChange (std::move (change));
+    if (! committed.refused)
+    {
+        currentIndex = numFactory + committed.position;
+        modified = false;
+    }
     sendChangeMessage();
-    return saved;
+    return committed.saved;
 }
 
-juce::Result PresetManager::appendUserPreset (const juce::String& name, const juce::String& state, bool numberUntilUnique)
+PresetManager::Committed PresetManager::appendUserPreset (const juce::String& name, const juce::String& state, bool numberUntilUnique)
 {
-    // A name holds only what the preset files can carry, so it always reads back.
-    const auto cleanName = XmlSafeText::clean (name);
+    // A name holds only what the preset files can carry, and is never so long that they could
+    // not hold it, so it always reads back.
+    const auto cleanName = PresetName::cleaned (name);
     if (cleanName.isEmpty())
-        return juce::Result::ok(); // nothing to save
+        return {}; // nothing to save
 
     ListChange change;
     change.preset = { cleanName, state };
     change.numberUntilUnique = numberUntilUnique;
-    int position = -1;
-    const auto saved = commitChange (std::move (change), position);
-    currentIndex = static_cast<int> (factoryPresets.size()) + position;
-    modified = false;
+    const auto committed = commitChange (std::move (change));
+    if (! committed.refused)
+    {
+        currentIndex = static_cast<int> (factoryPresets.size()) + committed.position;
+        modified = false;
+    }
     sendChangeMessage();
-    return saved;
+    return committed;
 }
 
 juce::Result PresetManager::saveAsNew (const juce::String& name)
 {
-    return appendUserPreset (name, captureToSave(), false);
+    return appendUserPreset (name, captureToSave(), false).saved;
 }
 
 juce::Result PresetManager::copyToUser (int index, const juce::String& name)
 {
-    // The stored preset is applied first, so the copy holds its values, not the live ones.
-    applyPreset (index);
-    return appendUserPreset (name, captureToSave(), false);
+    // The copy holds the stored preset's values, not the live ones: the state the live parameters
+    // take when the preset is applied, which they then do once the copy is kept. A copy that is
+    // refused leaves them as they were.
+    const auto numFactory = static_cast<int> (factoryPresets.size());
+    juce::String text;
+    if (isFactoryPreset (index))
+        text = factoryStateXml (index);
+    else if (index >= numFactory && index < totalPresets())
+        text = convertedStateXml (userPresets[static_cast<size_t> (index - numFactory)].state).value_or (captureXml());
+    else
+        text = captureXml();
+
+    changeWatch.look();
+    const auto committed = appendUserPreset (name, text, false);
+    if (! committed.refused)
+    {
+        applyPreset (index);
+        changeWatch.acceptCurrentValues();
+    }
+    return committed.saved;
 }
 
 juce::Result PresetManager::deletePreset (int index)
@@ -171,24 +204,23 @@ juce::Result PresetManager::deletePreset (int index)
     const auto deletingCurrent = index == currentIndex;
     const auto noneWasCurrent = currentIndex < 0;
     const auto wasModified = modified;
-    int position = -1;
-    const auto saved = commitChange (changeOfUserPreset (ListChange::Kind::remove, index), position);
+    const auto committed = commitChange (changeOfUserPreset (ListChange::Kind::remove, index));
 
     // Deleting the current preset: the index keeps its number, so it names the preset that
     // moved into the deleted one's place, or the one before it when the deleted one was last.
     // Nothing is applied and the modified mark stays. Any other current preset stays current.
-    if (deletingCurrent && position >= 0)
+    if (deletingCurrent && committed.position >= 0)
     {
-        currentIndex = juce::jmin (numFactory + position, juce::jmax (totalPresets(), 1) - 1);
+        currentIndex = juce::jmin (numFactory + committed.position, juce::jmax (totalPresets(), 1) - 1);
         modified = wasModified;
     }
-    else if (noneWasCurrent)
+    else if (noneWasCurrent && ! committed.refused)
     {
         currentIndex = 0;
     }
 
     sendChangeMessage();
-    return saved;
+    return committed.saved;
 }
 
 juce::String PresetManager::presetName (int index) const
@@ -294,38 +326,51 @@ int PresetManager::applyChange (std::vector<UserPreset>& list, ListChange& chang
 
 // Makes one change to the user preset file as it is now, under the lock that every instance
 // takes: reads the file, applies the changes not written yet and this one, writes the result,
-// and shows it. `position` is where the changed preset is in the list shown (-1: a preset to
-// remove was not there).
-juce::Result PresetManager::commitChange (ListChange change, int& position)
+// and shows it. A change that would make a file larger than its reader takes is refused: the
+// list shown is then the file's with only the changes not written yet.
+PresetManager::Committed PresetManager::commitChange (ListChange change)
 {
     std::vector<UserPreset> list;
     ListChange made;
+    Committed committed;
 
     // Made again from scratch when the file must be read again.
-    const auto saved = storage.rewrite ([&] (const std::optional<juce::MemoryBlock>& current)
+    committed.saved = storage.rewrite ([&] (const std::optional<juce::MemoryBlock>& current)
     {
         const auto stored = current.has_value() ? UserPresetList::parse (*current) : std::vector<UserPreset>();
         list = stored.value_or (std::vector<UserPreset>());
 
         for (auto& unsaved : unsavedChanges)
             applyChange (list, unsaved);
+        auto before = list;
         made = change;
-        position = applyChange (list, made);
+        committed.position = applyChange (list, made);
+        committed.refused = false;
 
         UserPresetFile::Rewrite rewrite;
         rewrite.keepOldCopy = ! stored.has_value();
-        if (! stored.has_value() || ! UserPresetList::sameList (list, *stored))
-            rewrite.content = UserPresetList::documentOf (list);
+        if (stored.has_value() && UserPresetList::sameList (list, *stored))
+            return rewrite;
+
+        rewrite.content = UserPresetList::documentOf (list);
+        rewrite.refusal = UserPresetList::whyNotWritable (list, *rewrite.content);
+        if (rewrite.refusal.isNotEmpty())
+        {
+            rewrite.content.reset();
+            list = std::move (before);
+            committed.position = -1;
+            committed.refused = true;
+        }
         return rewrite;
     });
 
-    if (saved.wasOk())
+    if (committed.saved.wasOk())
         unsavedChanges.clear();
-    else
+    else if (! committed.refused)
         unsavedChanges.push_back (made);
 
     showUserList (std::move (list));
-    return saved;
+    return committed;
 }
 
 //==============================================================================
@@ -338,7 +383,7 @@ juce::String PresetManager::factoryStateXml (int index) const
     return captureStateXml (mirror.parameters);
 }
 
-bool PresetManager::exportPreset (int index, const juce::File& file)
+juce::Result PresetManager::exportPreset (int index, const juce::File& file)
 {
     const auto numFactory = static_cast<int> (factoryPresets.size());
     juce::String text;
@@ -348,7 +393,7 @@ bool PresetManager::exportPreset (int index, const juce::File& file)
     else if (index >= numFactory && index < totalPresets())
         text = userPresets[static_cast<size_t> (index - numFactory)].state;
     else
-        return false;
+        return PresetExchange::notWritten();
 
     return PresetExchange::write (file, presetName (index), pluginName, text);
 }
@@ -359,5 +404,12 @@ PresetManager::ImportResult PresetManager::importPreset (const juce::File& file)
     if (! contents.has_value())
         return {};
 
-    return { true, appendUserPreset (contents->name, contents->state, true) };
+    // The preset keeps what restoring its state would take from it, written as the plug-in
+    // writes a state: never the outside text itself, whatever else it carried.
+    const auto state = convertedStateXml (contents->state);
+    if (! state.has_value())
+        return {};
+
+    const auto committed = appendUserPreset (contents->name, *state, true);
+    return { ! committed.refused, committed.saved };
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/ParameterState.h"
+#include "engine/StateRestore.h"
 #include "presets/ParameterChangeWatch.h"
 #include "presets/UserPresetFile.h"
 #include "presets/UserPresetList.h"
@@ -8,6 +9,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <functional>
+#include <optional>
 #include <vector>
 
 // Keeps the factory and user presets, knows which one is current and whether the parameter
@@ -29,7 +31,12 @@
 // read, the changes this instance could not write yet and this one are applied to it, and the
 // result replaces it whole. A preset to save over or delete is found there by its name and
 // stored state, not by its place in the list. Each change says whether the file took it; one it
-// did not take stays in the list shown and is written with the next change that succeeds.
+// could not write stays in the list shown and is written with the next change that succeeds.
+// A change that would make the file larger than its reader takes is refused instead: it fails,
+// and nothing changes.
+//
+// Every state the manager stores is the plug-in's own writing: the live state for SAVE, SAVE AS
+// and COPY, and an imported preset's state as the plug-in converts it when it restores it.
 class PresetManager : public juce::ChangeBroadcaster
 {
 public:
@@ -44,7 +51,7 @@ public:
     using UserPreset = UserPresetList::Preset;
 
     // Property on the root of the parameter state that names the preset loaded last.
-    static constexpr const char* kCurrentPresetProperty = "currentPreset";
+    static constexpr const char* kCurrentPresetProperty = StateRestore::kCurrentPresetProperty;
 
     PresetManager (ParameterState& apvts, const juce::String& pluginName);
     ~PresetManager() override;
@@ -55,8 +62,9 @@ public:
     void restoreFromState();
 
     // Each fails, with one sentence naming the user preset file and the reason, when the file could
-    // not be written; the change is made all the same and stays to be written. A call that changes
-    // nothing succeeds.
+    // not be written; the change is made all the same and stays to be written. Each fails the same
+    // way when the file would grow past what its reader takes ("the preset file would be larger
+    // than 64 MB"); then nothing changes. A call that changes nothing succeeds.
     juce::Result saveCurrentPreset();
     juce::Result saveAsNew (const juce::String& name);
     juce::Result copyToUser (int index, const juce::String& name);
@@ -67,8 +75,10 @@ public:
     juce::String currentPresetName() const;
     bool isFactoryPreset (int index) const;
 
-    // What an import did: whether a preset was added (what it converts to), and whether the user
-    // preset file took it.
+    // What an import did: whether a preset was added (its name and state as the plug-in takes
+    // them in), and whether the user preset file took it. A preset that the file could not hold
+    // is not added, and `saved` says why; a file that holds no preset, or one whose state is not
+    // this plug-in's, adds nothing and `saved` is ok.
     struct ImportResult
     {
         bool added = false;
@@ -77,8 +87,9 @@ public:
         explicit operator bool() const noexcept { return added; }
     };
 
-    // Single-preset exchange files (".vlpreset"). Export returns whether the file was written.
-    bool exportPreset (int index, const juce::File& file);
+    // Single-preset exchange files (".vlpreset"). Export fails, with its reason, when the file was
+    // not written.
+    juce::Result exportPreset (int index, const juce::File& file);
     ImportResult importPreset (const juce::File& file);
 
     // Where the user presets live: <user application data>/VelloranAudio/<pluginName>-presets.xml
@@ -113,11 +124,24 @@ private:
     void applyPreset (int index);
     juce::String captureToSave();
     juce::String factoryStateXml (int index) const;
-    juce::Result appendUserPreset (const juce::String& name, const juce::String& state, bool numberUntilUnique);
+    // A stored or outside state text as the plug-in writes it once it has restored it, with the
+    // parameters it leaves out at their live values; nothing when it applies nothing.
+    std::optional<juce::String> convertedStateXml (const juce::String& stateXml) const;
+    // What a change of the user list did: whether the file took it, where the changed preset is
+    // in the list shown (-1: a preset to remove was not there), and whether it was refused (then
+    // the list shown is without it).
+    struct Committed
+    {
+        juce::Result saved = juce::Result::ok();
+        int position = -1;
+        bool refused = false;
+    };
+
+    Committed appendUserPreset (const juce::String& name, const juce::String& state, bool numberUntilUnique);
     int totalPresets() const noexcept;
 
     void loadUserFile();
-    juce::Result commitChange (ListChange change, int& position);
+    Committed commitChange (ListChange change);
     int applyChange (std::vector<UserPreset>& list, ListChange& change) const;
     ListChange changeOfUserPreset (ListChange::Kind kind, int index) const;
     void showUserList (std::vector<UserPreset> list);

@@ -211,6 +211,9 @@ juce::Result UserPresetFile::rewrite (const Rewriter& rewriter)
         const auto rewrite = rewriter (current);
         lastSeen = fingerprintOf (current);
 
+        if (rewrite.refusal.isNotEmpty())
+            return juce::Result::fail ("Could not write " + file.getFullPathName() + ": " + rewrite.refusal + ".");
+
         if (! rewrite.content.has_value())
             return juce::Result::ok();
 

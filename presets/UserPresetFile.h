@@ -45,6 +45,7 @@ public:
     {
         std::optional<juce::MemoryBlock> content; // nothing: the file already holds what it should
         bool keepOldCopy = false;                 // the current content is not a preset list: copy it aside first
+        juce::String refusal {};                  // not empty: nothing is written, for this reason
     };
 
     // Given the current content (nothing: no file, or it cannot be read), what to write instead.
@@ -54,7 +55,8 @@ public:
 
     // Changes the file under the lock. Succeeds when the file holds what the last call of
     // `rewriter` made; fails with one short sentence naming the file and the reason ("Could not
-    // write <path>: the disk is full.") when it was left as it was.
+    // write <path>: the disk is full.") when it was left as it was, and so when the rewriter
+    // refused the change (the reason it gave).
     juce::Result rewrite (const Rewriter& rewriter);
 
     // Tells one content of the file from another: its size and a 64-bit FNV-1a hash of its

@@ -3,6 +3,8 @@
 #include "engine/OutsideXml.h"
 
 #include <algorithm>
+#include <memory>
+#include <unordered_set>
 
 namespace
 {
@@ -11,15 +13,35 @@ const juce::Identifier kPresetTag { "Preset" };
 const juce::Identifier kNameAttribute { "name" };
 const juce::Identifier kStateAttribute { "state" };
 
-bool nameInUse (const juce::String& name, const UserPresetList::Presets& list,
-                const UserPresetList::NameTaken& takenElsewhere)
+struct NameHash
 {
-    if (takenElsewhere != nullptr && takenElsewhere (name))
-        return true;
+    size_t operator() (const juce::String& name) const noexcept { return static_cast<size_t> (name.hashCode64()); }
+};
+
+// `name`, or the first of `name (2)`, `name (3)`... that no preset in the list and nothing
+// elsewhere has. The list's names are gathered once, so trying a number costs one look-up.
+juce::String firstFreeName (const juce::String& name, const UserPresetList::Presets& list,
+                            const UserPresetList::NameTaken& takenElsewhere)
+{
+    std::unordered_set<juce::String, NameHash> names;
+    names.reserve (list.size());
     for (const auto& preset : list)
-        if (preset.name == name)
-            return true;
-    return false;
+        names.insert (preset.name);
+
+    const auto inUse = [&] (const juce::String& candidate)
+    {
+        return names.count (candidate) > 0 || (takenElsewhere != nullptr && takenElsewhere (candidate));
+    };
+
+    auto candidate = name;
+    for (int n = 2; inUse (candidate); ++n)
+        candidate = name + " (" + juce::String (n) + ")";
+    return candidate;
+}
+
+juce::String megabytes (size_t bytes)
+{
+    return juce::String (static_cast<juce::int64> (bytes / (1024 * 1024))) + " MB";
 }
 } // namespace
 
@@ -44,17 +66,33 @@ std::optional<UserPresetList::Presets> UserPresetList::parse (const juce::Memory
 
 juce::MemoryBlock UserPresetList::documentOf (const Presets& list)
 {
+    // The framework's element appends a child by walking to the end of its children; putting
+    // each in front, last preset first, is one step each.
     juce::XmlElement document (kUserPresetsTag);
-    for (const auto& preset : list)
+    for (auto it = list.rbegin(); it != list.rend(); ++it)
     {
-        auto* child = document.createNewChildElement (kPresetTag);
-        child->setAttribute (kNameAttribute, preset.name);
-        child->setAttribute (kStateAttribute, preset.state);
+        auto child = std::make_unique<juce::XmlElement> (kPresetTag);
+        child->setAttribute (kNameAttribute, it->name);
+        child->setAttribute (kStateAttribute, it->state);
+        document.prependChildElement (child.release());
     }
 
-    juce::MemoryOutputStream text;
-    document.writeTo (text, juce::XmlElement::TextFormat());
-    return text.getMemoryBlock();
+    // Written straight into the block that is returned: a file of many megabytes is not copied.
+    juce::MemoryBlock text;
+    {
+        juce::MemoryOutputStream out (text, false);
+        document.writeTo (out, juce::XmlElement::TextFormat());
+    }
+    return text;
+}
+
+juce::String UserPresetList::whyNotWritable (const Presets& list, const juce::MemoryBlock& document)
+{
+    if (document.getSize() > kMaxFileBytes)
+        return "the preset file would be larger than " + megabytes (kMaxFileBytes);
+    if (list.size() > static_cast<size_t> (kMaxPresets))
+        return "the preset file would hold more than " + juce::String (kMaxPresets) + " presets";
+    return {};
 }
 
 bool UserPresetList::samePreset (const Preset& a, const Preset& b)
@@ -103,9 +141,7 @@ int UserPresetList::applyChange (Presets& list, Change& change, const NameTaken&
     if (change.numberUntilUnique)
     {
         // Numbered against the list as it is now, once: a change written later keeps its name.
-        const auto baseName = change.preset.name;
-        for (int n = 2; nameInUse (change.preset.name, list, takenElsewhere); ++n)
-            change.preset.name = baseName + " (" + juce::String (n) + ")";
+        change.preset.name = firstFreeName (change.preset.name, list, takenElsewhere);
         change.numberUntilUnique = false;
     }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/OutsideXml.h"
+
 #include <juce_core/juce_core.h>
 
 #include <functional>
@@ -43,8 +45,17 @@ struct UserPresetList
     // preset list (not XML, or another root). Every read of the user preset file parses it here.
     static std::optional<Presets> parse (const juce::MemoryBlock& content);
 
-    // The text of a user preset file holding `list`.
+    // The text of a user preset file holding `list`, in time proportional to its size.
     static juce::MemoryBlock documentOf (const Presets& list);
+
+    // The largest user preset file the plug-in writes: the most that its reader takes, in bytes
+    // and in presets (each is one element of the document, with the root one more).
+    static constexpr size_t kMaxFileBytes = OutsideXml::kMaxDocumentBytes;
+    static constexpr int kMaxPresets = OutsideXml::kMaxElements - 1;
+
+    // Why `document`, the text of `list`, must not be written ("the preset file would be larger
+    // than 64 MB"), or nothing when the reader takes it.
+    static juce::String whyNotWritable (const Presets& list, const juce::MemoryBlock& document);
 
     static bool samePreset (const Preset& a, const Preset& b);
     static bool sameList (const Presets& a, const Presets& b);
@@ -59,6 +70,7 @@ struct UserPresetList
 
     // Applies one change to a list; returns the position of the preset it added, replaced or
     // removed, or -1 when the preset to replace or remove is not in the list. A name to number
-    // until unique is numbered here, against `list` and `takenElsewhere`, once.
+    // until unique is numbered here, against `list` and `takenElsewhere`, once; however many
+    // numbers are taken, in time proportional to the list.
     static int applyChange (Presets& list, Change& change, const NameTaken& takenElsewhere);
 };

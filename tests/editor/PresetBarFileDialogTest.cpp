@@ -2,6 +2,8 @@
 // a change the user preset file did not take), and dialogs that are still open when the plug-in
 // window closes.
 #include "PresetBarProbe.h"
+#include "presets/PresetExchange.h"
+#include "presets/UserPresetList.h"
 #include "support/ExchangeFile.h"
 #include "support/HostileDocuments.h"
 
@@ -234,6 +236,50 @@ TEST_F (PresetBarFileDialogTest, ExportToAFolderThatCannotBeWrittenShowsTheFailu
     EXPECT_TRUE (failureBoxShown ("Export Failed", "Could not write preset file."));
 }
 
+// A change that would make a file larger than its reader takes says so in its own box and
+// changes nothing: SAVE AS and IMPORT into a user preset file that holds the most presets a file
+// may, EXPORT of a preset whose stored state (an earlier version's) is too large for an exchange
+// file.
+TEST_F (PresetBarFileDialogTest, AChangeTooLargeForItsFileShowsItsFailureBoxWithTheReason)
+{
+    closeWindow();
+    UserPresetList::Presets list { { "Huge", "<Brackenvox big='" + juce::String::repeatedString ("x", 5 * 1024 * 1024) + "'/>" } };
+    for (int i = 1; i < UserPresetList::kMaxPresets; ++i)
+        list.push_back ({ "p" + juce::String (i), "s" });
+    const auto full = UserPresetList::documentOf (list);
+    userPresetFile().getParentDirectory().createDirectory();
+    ASSERT_TRUE (userPresetFile().replaceWithData (full.getData(), full.getSize()));
+    openWindow();
+    manager->loadPreset (static_cast<int> (manager->factoryPresets.size())); // "Huge"
+    const auto tooMany = "Could not write " + userPresetFile().getFullPathName() + ": the preset file would hold more than 99999 presets.";
+
+    bar->handleZoneClick (PresetBar::SaveAs);
+    ASSERT_TRUE (pumpUntil ([this] { return bar->getOpenDialog() != nullptr; }));
+    bar->getOpenDialog()->triggerButtonClick ("OK");
+    ASSERT_TRUE (pumpUntil ([this] { return bar->getOpenDialog() == nullptr; }));
+    EXPECT_TRUE (failureBoxShown ("Save Failed", tooMany)) << "SAVE AS";
+
+    exchangeFileInDocuments ("imported.vlpreset", "Imported", manager->captureXml());
+    bar->handleZoneClick (PresetBar::Import);
+    auto* dialog = openFileDialog();
+    ASSERT_NE (dialog, nullptr);
+    chooseFile (*dialog, "imported.vlpreset");
+    EXPECT_TRUE (failureBoxShown ("Import Failed", tooMany)) << "IMPORT";
+
+    bar->handleZoneClick (PresetBar::Export);
+    dialog = openFileDialog();
+    ASSERT_NE (dialog, nullptr);
+    chooseFile (*dialog, "huge.vlpreset");
+    EXPECT_TRUE (failureBoxShown ("Export Failed", "Could not write preset file: the preset file would be larger than 4 MB.")) << "EXPORT";
+    EXPECT_FALSE (documents().getChildFile ("huge.vlpreset").exists());
+
+    juce::MemoryBlock after;
+    ASSERT_TRUE (userPresetFile().loadFileAsData (after));
+    EXPECT_TRUE (after == full) << "the user preset file changed";
+    EXPECT_EQ (manager->userPresets.size(), list.size());
+    EXPECT_EQ (manager->currentPresetName(), "Huge");
+}
+
 //==============================================================================
 TEST_F (PresetBarFileDialogTest, ImportOfAGoodFileMakesItCurrentWithoutChangingTheSound)
 {
@@ -258,14 +304,14 @@ TEST_F (PresetBarFileDialogTest, ImportOfAGoodFileMakesItCurrentWithoutChangingT
 TEST_F (PresetBarFileDialogTest, ImportOfAFileThatIsNotAPresetShowsTheFailureBox)
 {
     // Plain text, documents that could hang or crash the parser or make it read another file, a
-    // FIFO, a link to a device, a file larger than 1 MiB.
+    // FIFO, a link to a device, a file larger than the largest exchange file.
     const auto secret = documents().getChildFile ("secret.txt");
     ASSERT_TRUE (secret.replaceWithText ("SECRETWORD"));
     auto texts = hostileDocuments ("VelloranPreset", secret.getFullPathName().toStdString());
     texts.insert (texts.begin(), { "plain text", "this is not a preset" });
 
     const auto junk = documents().getChildFile ("junk.vlpreset");
-    for (const auto& file : hostileFiles (texts, "<VelloranPreset name=\"N\" state=\"S\"/>", 1024 * 1024))
+    for (const auto& file : hostileFiles (texts, "<VelloranPreset name=\"N\" state=\"&lt;Brackenvox/&gt;\"/>", PresetExchange::kMaxFileBytes))
     {
         SCOPED_TRACE (file.what);
         junk.deleteFile();

@@ -194,6 +194,50 @@ TEST (ProcessorState, RoundTripRestoresValuesAndCurrentPresetAndSavesTheSameByte
                                           << textOf (save (restored)) << "\nwas\n" << textOf (blob);
 }
 
+// A host's state may carry anything on its root. A restore keeps of it only what the plug-in
+// writes there, the current preset's name (as long as a preset name may be), so the next save is
+// as small as the plug-in's own, and that save restores in a new instance to the same values,
+// byte for byte. (The framework writes each '"' of an attribute as 6 bytes: an attribute of
+// 11.5 MB of them carried on would have saved as 69 MB, more than a state is read.)
+TEST (ProcessorState, ARestoredStateKeepsOnlyTheNameAndValuesAndSavesWhatReadsBack)
+{
+    const std::string quotes (11500000, '"');
+    const auto longestName = juce::String::repeatedString ("\"", 100000);
+
+    struct Case
+    {
+        const char* what;
+        std::string rootAttributes;
+        bool hasName;
+        juce::String name;
+        size_t maxSavedBytes;
+    };
+    const Case cases[] = {
+        { "an 11.5 MB attribute of quotes beside the name", "junk='" + quotes + "' currentPreset=\"Night\"", true, "Night", 4096 },
+        { "other attributes, one the framework's reader takes for binary data", "a=\"1\" base64:b=\"AAAA\" currentPreset=\"\" z=\"2\"", true, "", 4096 },
+        { "an 11.5 MB attribute of quotes and no name", "junk='" + quotes + "'", false, "", 4096 },
+        { "a name of 11.5 MB of quotes, cut to the longest a name may be", "currentPreset='" + quotes + "'", true, longestName, 650000 },
+    };
+
+    for (const auto& c : cases)
+    {
+        BrackenvoxAudioProcessor first;
+        load (first, blobOfText ("<Brackenvox " + c.rootAttributes + "><PARAM id=\"gate\" value=\"0.25\"/></Brackenvox>"));
+        EXPECT_EQ (first.apvts.getRawParameterValue ("gate")->load(), 0.25f) << c.what;
+
+        const auto saved = save (first);
+        EXPECT_LE (saved.getSize(), c.maxSavedBytes) << c.what;
+
+        BrackenvoxAudioProcessor second;
+        load (second, saved);
+        expectSameValues (rawValues (second), rawValues (first), c.what);
+        const auto& root = second.apvts.state;
+        EXPECT_EQ (root.getNumProperties(), c.hasName ? 1 : 0) << c.what;
+        EXPECT_EQ (root.getProperty ("currentPreset").toString(), c.name) << c.what;
+        EXPECT_TRUE (save (second) == saved) << c.what << ": saving again gave other bytes";
+    }
+}
+
 TEST (ProcessorState, UnpreparedProcessorSavesAndRestores)
 {
     BrackenvoxAudioProcessor source;

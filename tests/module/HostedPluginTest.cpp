@@ -970,7 +970,7 @@ TEST_F (HostedPlugin, WindowKeepsAnsweringWithAUserPresetOf100000CharactersCurre
 
 // IMPORT as a user does it through the host: a click on the plug-in's IMPORT button, the file's
 // name typed into the plug-in's file dialog, Return. Whatever the file is (a document that hung,
-// crashed or read another file, a FIFO, a link to a device, a file above 1 MiB), the plug-in
+// crashed or read another file, a FIFO, a link to a device, a file above 4 MiB), the plug-in
 // answers with its "Import Failed" box.
 TEST_F (HostedPlugin, ImportOfAFileThatIsNotAPresetAnswersImportFailed)
 {
@@ -1008,7 +1008,8 @@ TEST_F (HostedPlugin, ImportOfAFileThatIsNotAPresetAnswersImportFailed)
     ASSERT_NE (editor, nullptr);
     const auto importButton = onScreen (*editor, presetBarZones()[9]);
 
-    for (const auto& file : hostileFiles (hostileDocuments ("VelloranPreset"), "<VelloranPreset name=\"N\" state=\"S\"/>", 1024 * 1024))
+    // 4 MiB: the largest exchange file the plug-in reads.
+    for (const auto& file : hostileFiles (hostileDocuments ("VelloranPreset"), "<VelloranPreset name=\"N\" state=\"&lt;Brackenvox/&gt;\"/>", 4 * 1024 * 1024))
     {
         SCOPED_TRACE (file.what);
         junk.deleteFile();

@@ -3,6 +3,7 @@
 // file or carry numbers that are not finite change nothing or take the defaults.
 #include "PresetTestSupport.h"
 #include "engine/XmlSafeText.h"
+#include "presets/PresetExchange.h"
 #include "support/HostileDocuments.h"
 
 #include "engine/BoundedFileReader.h"
@@ -352,7 +353,7 @@ TEST_F (OutsidePresetData, AUserPresetFileThatIsNotARegularFileOrTooLargeReadsAs
     }
 }
 
-TEST_F (OutsidePresetData, AnExchangeFileThatIsNotARegularFileOrLargerThan1MiBFailsToImportAtOnce)
+TEST_F (OutsidePresetData, AnExchangeFileThatIsNotARegularFileOrLargerThanTheLargestOneWrittenFailsToImportAtOnce)
 {
     auto manager = makeManager();
     manager->saveAsNew ("Shared");
@@ -363,17 +364,17 @@ TEST_F (OutsidePresetData, AnExchangeFileThatIsNotARegularFileOrLargerThan1MiBFa
     ASSERT_TRUE (exchange.loadFileAsData (good));
     const std::string goodText (static_cast<const char*> (good.getData()), good.getSize());
 
-    // A good file of exactly 1 MiB still imports.
+    // A good file of exactly the largest size still imports.
     const auto padded = TestEnvironment::home().getChildFile ("padded.vlpreset");
     padded.deleteFile();
     {
         juce::FileOutputStream out (padded);
-        ASSERT_TRUE (out.write (goodText.data(), goodText.size()) && out.writeRepeatedByte (' ', 1024 * 1024 - goodText.size()));
+        ASSERT_TRUE (out.write (goodText.data(), goodText.size()) && out.writeRepeatedByte (' ', PresetExchange::kMaxFileBytes - goodText.size()));
     }
     EXPECT_TRUE (manager->importPreset (padded));
     const auto presets = manager->userPresets.size();
 
-    for (const auto& hostile : hostileFiles (goodText, 1024 * 1024))
+    for (const auto& hostile : hostileFiles (goodText, PresetExchange::kMaxFileBytes))
     {
         const auto file = TestEnvironment::home().getChildFile ("hostile.vlpreset");
         file.deleteFile();

@@ -232,7 +232,14 @@ TEST_F (PresetExchangeTest, AnImportOfAnotherProductIsAccepted)
     EXPECT_TRUE (manager->importPreset (exchangeFileFor ("Borrowed", "SomethingElse")));
     ASSERT_EQ (manager->userPresets.size(), 1u);
     EXPECT_EQ (manager->userPresets[0].name, "Borrowed");
-    EXPECT_EQ (manager->userPresets[0].state, "<Brackenvox/>");
+
+    // Stored as the plug-in writes the state it restores from it: every parameter, no current
+    // preset (the file named none).
+    const auto stored = juce::XmlDocument::parse (manager->userPresets[0].state);
+    ASSERT_NE (stored, nullptr);
+    EXPECT_TRUE (stored->hasTagName ("Brackenvox"));
+    EXPECT_EQ (stored->getNumAttributes(), 0);
+    EXPECT_EQ (stored->getNumChildElements(), kNumParams);
 }
 
 TEST_F (PresetExchangeTest, ABrokenImportFileChangesNothing)

@@ -117,8 +117,9 @@ TEST_F (PresetTest, ReadingKeepsNamedPresetsAndDuplicatesInFileOrder)
 
 TEST_F (PresetTest, AStateWithMarkupAndLineBreaksSurvivesAWriteAndARead)
 {
-    const juce::String awkward = "<?xml version=\"1.0\"?>\r\n<Brackenvox currentPreset=\"Say &quot;Hi&quot; <now> & 'then'\">\r\n"
+    const juce::String awkward = "<?xml version=\"1.0\"?>\r\n<Brackenvox currentPreset=\"Say &quot;Hi&quot; &lt;now&gt; &amp; 'then'&#13;&#10;next\">\r\n"
                                  "  <PARAM id=\"gate\" value=\"0.5\"/>\n\ttab\r\n</Brackenvox>\r\n";
+    juce::String stored;
     {
         // The awkward preset reaches the file through an import, which writes it like any other.
         const auto exchange = TestEnvironment::home().getChildFile ("awkward.vlpreset");
@@ -129,13 +130,21 @@ TEST_F (PresetTest, AStateWithMarkupAndLineBreaksSurvivesAWriteAndARead)
 
         auto manager = makeManager();
         ASSERT_TRUE (manager->importPreset (exchange));
+        stored = manager->userPresets.back().state;
         manager->saveAsNew ("Last");
     }
 
     PresetManager reread (state, "Brackenvox");
     ASSERT_EQ (reread.userPresets.size(), 2u);
     EXPECT_EQ (reread.userPresets[0].name, "Line \"quoted\" <odd> & more");
-    EXPECT_EQ (reread.userPresets[0].state, awkward);
+    EXPECT_EQ (reread.userPresets[0].state, stored);
+
+    // The state as the plug-in writes it (its declaration, line breaks between its elements), with
+    // the awkward name in it.
+    EXPECT_TRUE (stored.startsWith ("<?xml") && stored.contains ("\r\n")) << stored;
+    const auto document = juce::XmlDocument::parse (stored);
+    ASSERT_NE (document, nullptr);
+    EXPECT_EQ (document->getStringAttribute ("currentPreset"), "Say \"Hi\" <now> & 'then'\r\nnext");
 }
 
 TEST_F (PresetTest, AnEmptyListWritesAnEmptyRoot)

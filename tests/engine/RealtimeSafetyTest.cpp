@@ -6,7 +6,7 @@
 // thread, with the plug-in's window open or not: there nothing may allocate, call the system or
 // wait for the window's thread either.
 #include "EngineTestSupport.h"
-#include "support/ThreadSystemCalls.h"
+#include "support/HostAutomation.h"
 
 #include <gtest/gtest.h>
 
@@ -22,140 +22,6 @@
 #include <thread>
 
 #include <pthread.h>
-
-#if defined(__SANITIZE_ADDRESS__)
- #define BRACKENVOX_UNDER_ASAN 1
-#elif defined(__has_feature)
- #if __has_feature(address_sanitizer)
-  #define BRACKENVOX_UNDER_ASAN 1
- #endif
-#endif
-
-namespace realtime
-{
-// Plain thread-local values: reading them needs no initialisation and no allocation.
-thread_local bool counting = false;
-thread_local long allocations = 0;
-thread_local long deallocations = 0;
-thread_local long locks = 0;
-thread_local long contendedLocks = 0;     // locks that another thread held: the caller waited
-thread_local long long longestWaitNs = 0; // the longest of those waits
-
-inline void countAllocation() noexcept
-{
-    if (counting)
-        ++allocations;
-}
-
-inline void countDeallocation (void* p) noexcept
-{
-    if (counting && p != nullptr)
-        ++deallocations;
-}
-
-struct Window
-{
-    Window() { counting = true; }
-    ~Window() { counting = false; }
-};
-} // namespace realtime
-
-namespace
-{
-void* allocate (std::size_t size)
-{
-    realtime::countAllocation();
-    if (void* p = std::malloc (size == 0 ? 1 : size))
-        return p;
-    throw std::bad_alloc();
-}
-
-void* allocateNoThrow (std::size_t size) noexcept
-{
-    realtime::countAllocation();
-    return std::malloc (size == 0 ? 1 : size);
-}
-
-void release (void* p) noexcept
-{
-    realtime::countDeallocation (p);
-    std::free (p);
-}
-} // namespace
-
-void* operator new (std::size_t size) { return allocate (size); }
-void* operator new[] (std::size_t size) { return allocate (size); }
-void* operator new (std::size_t size, const std::nothrow_t&) noexcept { return allocateNoThrow (size); }
-void* operator new[] (std::size_t size, const std::nothrow_t&) noexcept { return allocateNoThrow (size); }
-void operator delete (void* p) noexcept { release (p); }
-void operator delete[] (void* p) noexcept { release (p); }
-void operator delete (void* p, std::size_t) noexcept { release (p); }
-void operator delete[] (void* p, std::size_t) noexcept { release (p); }
-void operator delete (void* p, const std::nothrow_t&) noexcept { release (p); }
-void operator delete[] (void* p, const std::nothrow_t&) noexcept { release (p); }
-
-#if defined(__GLIBC__) && ! defined(BRACKENVOX_UNDER_ASAN)
- #define BRACKENVOX_COUNTS_MALLOC 1
-// The C allocator too (JUCE's heap blocks use it): forwarded to glibc's own entry points.
-extern "C"
-{
-void* __libc_malloc (std::size_t);
-void* __libc_calloc (std::size_t, std::size_t);
-void* __libc_realloc (void*, std::size_t);
-void __libc_free (void*);
-
-void* malloc (std::size_t size) noexcept
-{
-    realtime::countAllocation();
-    return __libc_malloc (size);
-}
-
-void* calloc (std::size_t count, std::size_t size) noexcept
-{
-    realtime::countAllocation();
-    return __libc_calloc (count, size);
-}
-
-void* realloc (void* p, std::size_t size) noexcept
-{
-    realtime::countAllocation();
-    return __libc_realloc (p, size);
-}
-
-void free (void* p) noexcept
-{
-    realtime::countDeallocation (p);
-    __libc_free (p);
-}
-}
-#endif
-
-#if defined(__GLIBC__) && defined(__x86_64__) && ! defined(BRACKENVOX_UNDER_ASAN)
- #define BRACKENVOX_COUNTS_LOCKS 1
-// Every mutex lock taken through the usual entry point (std::mutex, juce::CriticalSection),
-// forwarded to glibc's implementation under its internal name.
-__asm__ (".symver brackenvoxRealMutexLock, __pthread_mutex_lock@GLIBC_2.2.5");
-extern "C" int brackenvoxRealMutexLock (pthread_mutex_t*);
-
-extern "C" int pthread_mutex_lock (pthread_mutex_t* mutex) noexcept
-{
-    if (! realtime::counting)
-        return brackenvoxRealMutexLock (mutex);
-
-    ++realtime::locks;
-    if (pthread_mutex_trylock (mutex) == 0)
-        return 0;
-
-    // Held by another thread: count the wait and time it (the clock is read without a call
-    // into the kernel).
-    ++realtime::contendedLocks;
-    const auto start = std::chrono::steady_clock::now();
-    const int result = brackenvoxRealMutexLock (mutex);
-    const auto waited = std::chrono::duration_cast<std::chrono::nanoseconds> (std::chrono::steady_clock::now() - start).count();
-    realtime::longestWaitNs = std::max (realtime::longestWaitNs, static_cast<long long> (waited));
-    return result;
-}
-#endif
 
 namespace
 {
@@ -330,100 +196,19 @@ TEST (RealtimeSafety, RecoveringFromBadBlocksNeitherAllocatesNorLocks)
     counts.expectNone();
 }
 
-// What a host's automation of every parameter did on the thread that played it.
-struct AutomationFigures
-{
-    long blocks = 0, allocations = 0, deallocations = 0, systemCalls = -1; // -1: not counted here
-    long locks = 0, contendedLocks = 0;
-    long long longestWaitNs = 0;
-};
-
-// Plays the host's automation for the given time, blocks of 64 at 48 kHz, as fast as the thread
-// can or each block at its time as a host plays it (the wait between blocks is not counted):
-// before each block every parameter gets a new value, as the host's automation hands it
-// over on its audio thread, then the block is processed. Meanwhile this thread runs the message
-// loop, and with it the window when one is open.
-AutomationFigures playAutomation (BrackenvoxAudioProcessor& processor, double seconds, bool inRealTime)
-{
-    constexpr int kBlock = 64;
-    std::array<juce::RangedAudioParameter*, kNumParams> parameters {};
-    for (int i = 0; i < kNumParams; ++i)
-        parameters[static_cast<size_t> (i)] = &parameter (processor, static_cast<Param> (i));
-
-    AutomationFigures figures;
-    ThreadSystemCalls systemCalls;
-    std::atomic<bool> done { false };
-
-    std::thread audio ([&]
-    {
-        systemCalls.watchThisThread();
-        juce::AudioBuffer<float> buffer (2, kBlock);
-        juce::MidiBuffer midi;
-        TestSignal signal;
-        realtime::allocations = realtime::deallocations = realtime::locks = realtime::contendedLocks = 0;
-        realtime::longestWaitNs = 0;
-
-        const auto begin = std::chrono::steady_clock::now();
-        const auto end = begin + std::chrono::duration<double> (seconds);
-        for (long block = 0; std::chrono::steady_clock::now() < end; ++block)
-        {
-            signal.fill (buffer.getWritePointer (0), buffer.getWritePointer (1), kBlock);
-            systemCalls.openWindow();
-            {
-                realtime::Window window;
-                for (int i = 0; i < kNumParams; ++i)
-                {
-                    // Each parameter sweeps its range at its own pace; power goes off one block in 64.
-                    const float value = i == Power ? (block % 64 == 63 ? 0.0f : 1.0f)
-                                                   : 0.5f + 0.5f * std::sin (0.01f * static_cast<float> (block) * static_cast<float> (i + 1));
-                    parameters[static_cast<size_t> (i)]->setValueNotifyingHost (value);
-                }
-                processor.processBlock (buffer, midi);
-            }
-            systemCalls.closeWindow();
-            figures.blocks = block + 1;
-            if (inRealTime)
-                std::this_thread::sleep_until (begin + std::chrono::duration<double> (static_cast<double> (figures.blocks * kBlock) / 48000.0));
-        }
-
-        figures.allocations = realtime::allocations;
-        figures.deallocations = realtime::deallocations;
-        figures.locks = realtime::locks;
-        figures.contendedLocks = realtime::contendedLocks;
-        figures.longestWaitNs = realtime::longestWaitNs;
-        done = true;
-    });
-
-    while (! done.load())
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
-    audio.join();
-
-    const long calls = systemCalls.finish();
-    if (systemCalls.available())
-        figures.systemCalls = calls;
-    return figures;
-}
-
-// Seconds of automation per run: 1, or BRACKENVOX_AUTOMATION_SECONDS for a longer measurement;
-// BRACKENVOX_AUTOMATION_IN_REAL_TIME=1 plays each block at its time instead of at once.
-double automationSeconds()
-{
-    const auto text = juce::SystemStats::getEnvironmentVariable ("BRACKENVOX_AUTOMATION_SECONDS", "1");
-    return juce::jlimit (0.1, 600.0, text.getDoubleValue());
-}
-
-bool automationInRealTime()
-{
-    return juce::SystemStats::getEnvironmentVariable ("BRACKENVOX_AUTOMATION_IN_REAL_TIME", "0") == "1";
-}
-
 TEST (RealtimeSafety, TheHostsAutomationNeitherAllocatesNorCallsTheSystemWithTheWindowOpenOrClosed)
 {
+    // Every parameter gets a new value before each block, on the thread that plays it, as the
+    // host's automation hands it over; the window, when open, runs on this thread meanwhile.
     for (const bool windowOpen : { false, true })
     {
         BrackenvoxAudioProcessor processor;
-        processor.prepareToPlay (48000.0, 64);
+        processor.prepareToPlay (automation::kSampleRate, automation::kBlockSize);
         apply (processor, kFinalBossVocal);
+
+        std::array<juce::RangedAudioParameter*, kNumParams> parameters {};
+        for (int i = 0; i < kNumParams; ++i)
+            parameters[static_cast<size_t> (i)] = &parameter (processor, static_cast<Param> (i));
 
         std::unique_ptr<juce::AudioProcessorEditor> editor;
         if (windowOpen)
@@ -432,15 +217,14 @@ TEST (RealtimeSafety, TheHostsAutomationNeitherAllocatesNorCallsTheSystemWithThe
             ASSERT_NE (editor, nullptr);
         }
 
-        const auto figures = playAutomation (processor, automationSeconds(), automationInRealTime());
+        juce::MidiBuffer midi;
+        const auto figures = automation::play (
+            kNumParams, [&] (int i, float value) { parameters[static_cast<size_t> (i)]->setValueNotifyingHost (value); },
+            [&] (juce::AudioBuffer<float>& buffer) { processor.processBlock (buffer, midi); });
         editor.reset();
 
         const char* window = windowOpen ? "window open" : "window closed";
-        std::printf ("[          ] %s: %ld blocks, %ld allocations, %ld frees, %ld system calls, %ld locks, %ld of them "
-                     "contended, longest wait %.3f ms\n",
-                     window, figures.blocks, figures.allocations, figures.deallocations, figures.systemCalls, figures.locks,
-                     figures.contendedLocks, static_cast<double> (figures.longestWaitNs) / 1e6);
-
+        figures.print (window);
         EXPECT_GT (figures.blocks, 100) << window << ": the automation hardly played";
         EXPECT_EQ (figures.allocations, 0) << window << ": the automation allocated memory on the audio thread";
         EXPECT_EQ (figures.deallocations, 0) << window << ": the automation freed memory on the audio thread";

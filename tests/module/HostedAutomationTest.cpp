@@ -1,14 +1,14 @@
 // The host's automation of every parameter through the built module, on the thread that plays
 // it, with the plug-in's window open on the desktop and with it closed: the open window adds no
-// allocation and no system call to that thread. JUCE's VST3 hosting hands each value to
-// the plug-in with the next block, as a host's automation lane does.
+// allocation and no system call to that thread. JUCE's VST3 hosting hands each value to the
+// plug-in with the next block, as a host's automation lane does.
 //
 // The host's side has costs of its own on that thread, the same whether the window is open or
-// not: JUCE's hosting fills a vector of channel pointers in each block (two allocations per block),
-// and the values it echoes to the plug-in's edit controller on the message thread make the two
-// threads meet on a parameter's lock now and then (a few futex calls and waits). So the run with
-// the window open is held against the run with it closed. The engine's real-time test holds the plug-in's own
-// part to zero.
+// not: JUCE's hosting fills a vector of channel pointers in each block (two allocations per
+// block), and the values it echoes to the plug-in's edit controller on the message thread make
+// the two threads meet on a parameter's lock now and then (a few futex calls and waits). So the
+// run with the window open is held against the run with it closed. The engine's real-time test
+// holds the plug-in's own part to zero.
 #include "module/HostedBrackenvox.h"
 #include "support/HostAutomation.h"
 

@@ -1,7 +1,7 @@
 // processBlock runs on the host's audio thread: it must neither allocate nor free memory nor
 // take a lock. This program replaces the global allocation functions (and, with glibc and no
 // AddressSanitizer, which intercepts them itself, malloc and pthread_mutex_lock) with counting
-// versions; only calls made by a thread inside its counting window are counted, so the rest of
+// versions (support/RealtimeCounters.h); only calls made by a thread inside its counting window are counted, so the rest of
 // the test program is unaffected. The host's automation reaches the parameters on that same
 // thread, with the plug-in's window open or not: there nothing may allocate, call the system or
 // wait for the window's thread either.
@@ -18,10 +18,7 @@
 #include <cstdlib>
 #include <limits>
 #include <mutex>
-#include <new>
 #include <thread>
-
-#include <pthread.h>
 
 namespace
 {

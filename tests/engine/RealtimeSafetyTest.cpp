@@ -212,6 +212,14 @@ TEST (RealtimeSafety, TheHostsAutomationNeitherAllocatesNorCallsTheSystemWithThe
         {
             editor.reset (processor.createEditorIfNeeded());
             ASSERT_NE (editor, nullptr);
+
+            // On the desktop, as a host shows it, where there is a display (the test programs
+            // that open windows get one of their own).
+            if (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() != nullptr)
+            {
+                editor->addToDesktop (juce::ComponentPeer::windowHasTitleBar);
+                editor->setVisible (true);
+            }
         }
 
         juce::MidiBuffer midi;

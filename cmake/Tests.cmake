@@ -80,7 +80,8 @@ function(brackenvox_add_unit_tests name folder)
         PROPERTIES LABELS ${folder})
 endfunction()
 
-brackenvox_add_unit_tests(EngineTests engine)
+# The engine's real-time test plays the host's automation with the plug-in's window open.
+brackenvox_add_unit_tests(EngineTests engine OPENS_WINDOWS)
 brackenvox_add_unit_tests(PresetTests presets)
 
 # Another process that saves presets into the shared user preset file: the preset tests run two

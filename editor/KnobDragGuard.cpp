@@ -17,7 +17,7 @@ void KnobDragGuard::endDrag()
         return;
 
     // The slider ends its drag on a release, wherever the mouse is; its listeners, the
-    // attachment among them, hear the end of the drag.
+    // binding among them, hear the end of the drag.
     const auto now = juce::Time::getCurrentTime();
     slider.mouseUp ({ juce::Desktop::getInstance().getMainMouseSource(), {}, juce::ModifierKeys(), 0.0f, 0.0f, 0.0f, 0.0f,
                       0.0f, &slider, &slider, now, {}, now, 1, false });

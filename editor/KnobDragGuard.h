@@ -6,8 +6,8 @@
 // the parameter's change gesture and only the release of the mouse ends it; the framework's
 // slider does not end it when it is destroyed, so a window closed while a knob is held would
 // leave the host with a gesture that never ends (and the parameter in its touched or recording
-// state). The guard ends such a drag as a release would, while the knob's attachment still
-// listens: the attachment then ends the gesture, and every begin the host saw gets its end.
+// state). The guard ends such a drag as a release would, while the knob's binding still
+// listens: the binding then ends the gesture, and every begin the host saw gets its end.
 class KnobDragGuard : private juce::Slider::Listener
 {
 public:

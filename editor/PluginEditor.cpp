@@ -75,6 +75,7 @@ BrackenvoxAudioProcessorEditor::BrackenvoxAudioProcessorEditor (BrackenvoxAudioP
     buildKnobs();
     buildButtons();
     setupPresets();
+    followParameters(); // the values that the first preset brought
 
     int width = std::min (audioProcessor.settingsStore.getWindowWidth(), kMaxWidth);
     if (width < kMinWidth + 1)
@@ -126,8 +127,7 @@ void BrackenvoxAudioProcessorEditor::buildKnobs()
         knob.slider->setPopupDisplayEnabled (true, false, this, 2000);
         addAndMakeVisible (*knob.slider);
 
-        knob.attachment = std::make_unique<juce::AudioProcessorValueTreeState::SliderAttachment> (
-            audioProcessor.apvts, spec.paramID, *knob.slider);
+        knob.binding = std::make_unique<KnobBinding> (*audioProcessor.apvts.getParameter (spec.paramID), *knob.slider);
         knob.dragGuard = std::make_unique<KnobDragGuard> (*knob.slider);
 
         knobs.push_back (std::move (knob));
@@ -313,8 +313,18 @@ void BrackenvoxAudioProcessorEditor::drawNeedle (juce::Graphics& g, float px, fl
 }
 
 //==============================================================================
+// The knobs follow their parameters from here, on the message thread: whoever changed a value,
+// the host's automation on the audio thread included, only stored it.
+void BrackenvoxAudioProcessorEditor::followParameters()
+{
+    for (auto& knob : knobs)
+        knob.binding->follow();
+}
+
 void BrackenvoxAudioProcessorEditor::timerCallback()
 {
+    followParameters();
+
     float targetL = VuNeedle::kRestAngle;
     float targetR = VuNeedle::kRestAngle;
 

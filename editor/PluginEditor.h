@@ -1,6 +1,7 @@
 #pragma once
 
 #include "editor/EditorLayout.h"
+#include "editor/KnobBinding.h"
 #include "editor/KnobDragGuard.h"
 #include "editor/ScaledLayer.h"
 #include "editor/SpriteKnobLookAndFeel.h"
@@ -48,9 +49,9 @@ public:
     struct KnobControl
     {
         std::unique_ptr<juce::Slider> slider;
-        std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment> attachment;
+        std::unique_ptr<KnobBinding> binding;
         juce::Rectangle<int> designBounds;
-        std::unique_ptr<KnobDragGuard> dragGuard; // destroyed first: a drag still going ends while the attachment hears it
+        std::unique_ptr<KnobDragGuard> dragGuard; // destroyed first: a drag still going ends while the binding hears it
     };
 
     struct ButtonControl
@@ -71,6 +72,7 @@ private:
     void buildKnobs();
     void buildButtons();
     void setupPresets();
+    void followParameters();
     void drawButton (juce::Graphics& g, const ButtonControl& button) const;
     void drawNeedle (juce::Graphics& g, float px, float py, float angle) const;
     bool isPowerOn() const;

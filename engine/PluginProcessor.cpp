@@ -1,6 +1,7 @@
 #include "engine/PluginProcessor.h"
 
 #include "editor/PluginEditor.h"
+#include "engine/ChoiceParameter.h"
 #include "engine/OutsideXml.h"
 #include "engine/StateRestore.h"
 
@@ -45,8 +46,7 @@ juce::AudioProcessorValueTreeState::ParameterLayout BrackenvoxAudioProcessor::cr
                 juce::StringArray choices;
                 for (int c = 0; c < spec.numChoices; ++c)
                     choices.add (spec.choices[static_cast<size_t> (c)]);
-                layout.add (std::make_unique<juce::AudioParameterChoice> (id, spec.name, choices,
-                                                                          static_cast<int> (spec.defaultValue)));
+                layout.add (std::make_unique<ChoiceParameter> (id, spec.name, choices, static_cast<int> (spec.defaultValue)));
                 break;
             }
         }

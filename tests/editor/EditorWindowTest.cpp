@@ -147,7 +147,7 @@ TEST_F (EditorWindowTest, EveryKnobIsBoundToItsOwnParameter)
         ASSERT_NE (param, nullptr) << EditorLayout::kKnobs[i].paramID;
         param->setValueNotifyingHost ((float) (i + 1) / 23.0f);
     }
-    ASSERT_TRUE (deliverQueuedMessages());
+    ed.timerCallback(); // the knobs follow their parameters at the window's next look
 
     for (size_t i = 0; i < EditorLayout::kKnobs.size(); ++i)
     {

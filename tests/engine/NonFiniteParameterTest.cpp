@@ -1,7 +1,8 @@
 // A host that sends a parameter a normalised value of NaN (a buggy host, or automation that an
-// upstream plug-in computed): the framework's parameters pass NaN through their clamping, so the
-// raw value the chain reads is NaN. The chain keeps the parameter's last finite value, so the
-// audio goes on exactly as if the host had never sent it, and the next finite value takes over.
+// upstream plug-in computed): the framework's float parameters and switches pass NaN through their
+// clamping, so the raw value the chain reads is NaN, and the chain keeps the parameter's last
+// finite value; a choice never takes a value that is not finite at all. Either way the audio goes
+// on exactly as if the host had never sent it, and the next finite value takes over.
 #include "EngineTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -9,6 +10,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <string>
 #include <vector>
 
 namespace
@@ -45,45 +47,109 @@ bool sameBits (const std::vector<float>& a, const std::vector<float>& b)
 {
     return a.size() == b.size() && (a.empty() || std::memcmp (a.data(), b.data(), a.size() * sizeof (float)) == 0);
 }
+
+// Settings under which a NaN is sent: every stage flat out (the largest room), and two factory
+// presets with other choices ("Industrial Lead": grind mode BROKEN; "Double Trouble": TAPE, room M).
+struct Setting
+{
+    const char* name;
+    void (*apply) (BrackenvoxAudioProcessor&);
+};
+
+const Setting kSettings[] = {
+    { "every stage hard", [] (BrackenvoxAudioProcessor& p) { everyStageHard (p); } },
+    { "Industrial Lead", [] (BrackenvoxAudioProcessor& p) { apply (p, FactoryPresets::kPresets[2]); } },
+    { "Double Trouble", [] (BrackenvoxAudioProcessor& p) { apply (p, FactoryPresets::kPresets[3]); } },
+};
+
+// The parameters a case sends NaN to: one, or all at once (kNumParams).
+std::vector<Param> targetsOf (int c)
+{
+    std::vector<Param> targets;
+    for (int i = 0; i < kNumParams; ++i)
+        if (c == kNumParams || c == i)
+            targets.push_back (static_cast<Param> (i));
+    return targets;
+}
+
+const char* nameOf (int c) { return c == kNumParams ? "all at once" : paramId (static_cast<Param> (c)); }
+
+// A parameter that the setting leaves at its default goes elsewhere, so that its last finite
+// value and its default sound different. Power stays on when every parameter gets the NaN.
+void awayFromDefaults (BrackenvoxAudioProcessor& p, int c)
+{
+    for (auto id : targetsOf (c))
+    {
+        auto& param = parameter (p, id);
+        if (param.getValue() == param.getDefaultValue() && ! (c == kNumParams && id == Power))
+            param.setValueNotifyingHost (param.getValue() > 0.5f ? 0.3f : 0.7f);
+    }
+}
 } // namespace
 
-TEST (NonFiniteParameter, ANaNFromTheHostKeepsTheLastFiniteValueForEveryParameter)
+TEST (NonFiniteParameter, ANaNFromTheHostChangesNoOutputBitForAnyParameterAloneOrAllAtOnce)
 {
-    for (int i = 0; i < kNumParams; ++i)
-    {
-        const auto id = static_cast<Param> (i);
-        SCOPED_TRACE (paramId (id));
-
-        // Every stage running, and the parameter away from its default, so that its last
-        // finite value and its default sound different.
-        BrackenvoxAudioProcessor withNaN, reference;
-        for (auto* p : { &withNaN, &reference })
+    for (const auto& setting : kSettings)
+        for (int c = 0; c <= kNumParams; ++c)
         {
-            everyStageHard (*p);
-            auto& param = parameter (*p, id);
-            param.setValueNotifyingHost (param.getValue() > 0.5f ? 0.3f : 0.7f);
+            SCOPED_TRACE (std::string (setting.name) + ", NaN to " + nameOf (c));
+
+            // The same setting on both; only one of them hears the NaN.
+            BrackenvoxAudioProcessor withNaN, reference;
+            for (auto* p : { &withNaN, &reference })
+            {
+                setting.apply (*p);
+                awayFromDefaults (*p, c);
+            }
+            const auto before = rawValues (reference);
+
+            Render nan (withNaN), ref (reference);
+            nan.blocks (4);
+            ref.blocks (4);
+
+            for (auto id : targetsOf (c))
+                parameter (withNaN, id).setValueNotifyingHost (kNaN);
+            for (auto id : { GrindMode, ReverbRoom })
+                EXPECT_EQ (raw (withNaN, id), before[static_cast<size_t> (id)]) << paramId (id) << ": a NaN changed the choice";
+
+            nan.blocks (8);
+            ref.blocks (8);
+            EXPECT_TRUE (allFinite (nan.output.data(), static_cast<int> (nan.output.size())));
+            EXPECT_TRUE (sameBits (nan.output, ref.output)) << "the audio differs from the parameters held at their last finite values";
+
+            // The host's next finite value takes over as any value does.
+            for (auto* p : { &withNaN, &reference })
+                for (auto id : targetsOf (c))
+                    parameter (*p, id).setValueNotifyingHost (0.5f);
+            nan.blocks (4);
+            ref.blocks (4);
+            EXPECT_TRUE (sameBits (nan.output, ref.output)) << "after the next finite value";
         }
-        const auto lastFinite = raw (reference, id);
+}
 
-        Render nan (withNaN), ref (reference);
-        nan.blocks (4);
-        ref.blocks (4);
+TEST (NonFiniteParameter, NoValueThatIsNotFiniteChangesAChoice)
+{
+    const float notFinite[] = { kNaN, -kNaN, std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::infinity() };
 
-        parameter (withNaN, id).setValueNotifyingHost (kNaN);
-        if (! std::isnan (raw (withNaN, id))) // a choice rounds it to an entry: an ordinary value
-            parameter (reference, id).setValueNotifyingHost (parameter (withNaN, id).getValue());
-        nan.blocks (8);
-        ref.blocks (8);
-        EXPECT_TRUE (allFinite (nan.output.data(), static_cast<int> (nan.output.size())));
-        EXPECT_TRUE (sameBits (nan.output, ref.output)) << "the audio differs from the parameter held at " << lastFinite;
+    for (auto id : { GrindMode, ReverbRoom })
+        for (int choice = 0; choice < kParameters[static_cast<size_t> (id)].numChoices; ++choice)
+            for (const float value : notFinite)
+            {
+                BrackenvoxAudioProcessor processor;
+                auto& param = parameter (processor, id);
+                auto& choices = dynamic_cast<juce::AudioParameterChoice&> (param);
+                choices = choice;
+                const auto normalised = param.getValue();
 
-        // The host's next finite value takes over as any value does.
-        for (auto* p : { &withNaN, &reference })
-            parameter (*p, id).setValueNotifyingHost (0.5f);
-        nan.blocks (4);
-        ref.blocks (4);
-        EXPECT_TRUE (sameBits (nan.output, ref.output)) << "after the next finite value";
-    }
+                param.setValueNotifyingHost (value);
+                EXPECT_EQ (choices.getIndex(), choice) << paramId (id) << " after " << value;
+                EXPECT_EQ (param.getValue(), normalised) << paramId (id) << " after " << value;
+                EXPECT_EQ (raw (processor, id), static_cast<float> (choice)) << paramId (id) << " after " << value;
+
+                // Any finite value still chooses as the framework's choice does.
+                param.setValueNotifyingHost (1.0f);
+                EXPECT_EQ (choices.getIndex(), kParameters[static_cast<size_t> (id)].numChoices - 1) << paramId (id);
+            }
 }
 
 TEST (NonFiniteParameter, EveryParameterNaNFromTheFirstBlockPlaysTheDefaults)

@@ -1,140 +1,24 @@
 // processBlock runs on the host's audio thread: it must neither allocate nor free memory nor
 // take a lock. This program replaces the global allocation functions (and, with glibc and no
 // AddressSanitizer, which intercepts them itself, malloc and pthread_mutex_lock) with counting
-// versions; only calls made by a thread inside its counting window are counted, so the rest of
-// the test program is unaffected.
+// versions (support/RealtimeCounters.h); only calls made by a thread inside its counting window are counted, so the rest of
+// the test program is unaffected. The host's automation reaches the parameters on that same
+// thread, with the plug-in's window open or not: there nothing may allocate, call the system or
+// wait for the window's thread either.
 #include "EngineTestSupport.h"
+#include "support/HostAutomation.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <limits>
-#include <new>
+#include <mutex>
 #include <thread>
-
-#include <pthread.h>
-
-#if defined(__SANITIZE_ADDRESS__)
- #define BRACKENVOX_UNDER_ASAN 1
-#elif defined(__has_feature)
- #if __has_feature(address_sanitizer)
-  #define BRACKENVOX_UNDER_ASAN 1
- #endif
-#endif
-
-namespace realtime
-{
-// Plain thread-local values: reading them needs no initialisation and no allocation.
-thread_local bool counting = false;
-thread_local long allocations = 0;
-thread_local long deallocations = 0;
-thread_local long locks = 0;
-
-inline void countAllocation() noexcept
-{
-    if (counting)
-        ++allocations;
-}
-
-inline void countDeallocation (void* p) noexcept
-{
-    if (counting && p != nullptr)
-        ++deallocations;
-}
-
-struct Window
-{
-    Window() { counting = true; }
-    ~Window() { counting = false; }
-};
-} // namespace realtime
-
-namespace
-{
-void* allocate (std::size_t size)
-{
-    realtime::countAllocation();
-    if (void* p = std::malloc (size == 0 ? 1 : size))
-        return p;
-    throw std::bad_alloc();
-}
-
-void* allocateNoThrow (std::size_t size) noexcept
-{
-    realtime::countAllocation();
-    return std::malloc (size == 0 ? 1 : size);
-}
-
-void release (void* p) noexcept
-{
-    realtime::countDeallocation (p);
-    std::free (p);
-}
-} // namespace
-
-void* operator new (std::size_t size) { return allocate (size); }
-void* operator new[] (std::size_t size) { return allocate (size); }
-void* operator new (std::size_t size, const std::nothrow_t&) noexcept { return allocateNoThrow (size); }
-void* operator new[] (std::size_t size, const std::nothrow_t&) noexcept { return allocateNoThrow (size); }
-void operator delete (void* p) noexcept { release (p); }
-void operator delete[] (void* p) noexcept { release (p); }
-void operator delete (void* p, std::size_t) noexcept { release (p); }
-void operator delete[] (void* p, std::size_t) noexcept { release (p); }
-void operator delete (void* p, const std::nothrow_t&) noexcept { release (p); }
-void operator delete[] (void* p, const std::nothrow_t&) noexcept { release (p); }
-
-#if defined(__GLIBC__) && ! defined(BRACKENVOX_UNDER_ASAN)
- #define BRACKENVOX_COUNTS_MALLOC 1
-// The C allocator too (JUCE's heap blocks use it): forwarded to glibc's own entry points.
-extern "C"
-{
-void* __libc_malloc (std::size_t);
-void* __libc_calloc (std::size_t, std::size_t);
-void* __libc_realloc (void*, std::size_t);
-void __libc_free (void*);
-
-void* malloc (std::size_t size) noexcept
-{
-    realtime::countAllocation();
-    return __libc_malloc (size);
-}
-
-void* calloc (std::size_t count, std::size_t size) noexcept
-{
-    realtime::countAllocation();
-    return __libc_calloc (count, size);
-}
-
-void* realloc (void* p, std::size_t size) noexcept
-{
-    realtime::countAllocation();
-    return __libc_realloc (p, size);
-}
-
-void free (void* p) noexcept
-{
-    realtime::countDeallocation (p);
-    __libc_free (p);
-}
-}
-#endif
-
-#if defined(__GLIBC__) && defined(__x86_64__) && ! defined(BRACKENVOX_UNDER_ASAN)
- #define BRACKENVOX_COUNTS_LOCKS 1
-// Every mutex lock taken through the usual entry point (std::mutex, juce::CriticalSection),
-// forwarded to glibc's implementation under its internal name.
-__asm__ (".symver brackenvoxRealMutexLock, __pthread_mutex_lock@GLIBC_2.2.5");
-extern "C" int brackenvoxRealMutexLock (pthread_mutex_t*);
-
-extern "C" int pthread_mutex_lock (pthread_mutex_t* mutex) noexcept
-{
-    if (realtime::counting)
-        ++realtime::locks;
-    return brackenvoxRealMutexLock (mutex);
-}
-#endif
 
 namespace
 {
@@ -189,6 +73,51 @@ TEST (RealtimeSafety, CountersSeeAllocationsAndLocksInsideTheWindow)
 #if BRACKENVOX_COUNTS_LOCKS
     EXPECT_GE (realtime::locks, 1);
 #endif
+}
+
+TEST (RealtimeSafety, CountersSeeSystemCallsAndWaitsForLocksOnTheWatchedThread)
+{
+    // The system call and wait counters must work too, or the automation test proves nothing.
+    std::mutex held;
+    std::unique_lock<std::mutex> holding (held);
+    std::atomic<bool> waiting { false };
+    long contended = 0;
+    long long longestWaitNs = 0;
+    ThreadSystemCalls systemCalls;
+
+    std::thread watched ([&]
+    {
+        systemCalls.watchThisThread();
+        realtime::contendedLocks = 0;
+        realtime::longestWaitNs = 0;
+        systemCalls.openWindow();
+        {
+            realtime::Window window;
+            waiting = true;
+            const std::lock_guard<std::mutex> waitForIt (held);
+        }
+        systemCalls.closeWindow();
+        contended = realtime::contendedLocks;
+        longestWaitNs = realtime::longestWaitNs;
+    });
+
+    while (! waiting.load())
+        std::this_thread::yield();
+    std::this_thread::sleep_for (std::chrono::milliseconds (20));
+    holding.unlock();
+    watched.join();
+    const long calls = systemCalls.finish();
+
+#if BRACKENVOX_COUNTS_LOCKS
+    EXPECT_EQ (contended, 1) << "the lock that another thread held was not seen as a wait";
+    EXPECT_GE (longestWaitNs, 10'000'000) << "the wait of about 20 ms was not timed";
+#endif
+    if (systemCalls.available())
+    {
+        EXPECT_GE (calls, 1) << "the wait for the lock made no call into the kernel";
+    }
+    else
+        std::printf ("[          ] system calls are not counted here\n");
 }
 
 TEST (RealtimeSafety, ProcessBlockNeitherAllocatesNorLocksWhileParametersChange)
@@ -262,5 +191,53 @@ TEST (RealtimeSafety, RecoveringFromBadBlocksNeitherAllocatesNorLocks)
         ASSERT_TRUE (std::isfinite (buffer.getSample (0, 511))) << "block " << block;
     }
     counts.expectNone();
+}
+
+TEST (RealtimeSafety, TheHostsAutomationNeitherAllocatesNorCallsTheSystemWithTheWindowOpenOrClosed)
+{
+    // Every parameter gets a new value before each block, on the thread that plays it, as the
+    // host's automation hands it over; the window, when open, runs on this thread meanwhile.
+    for (const bool windowOpen : { false, true })
+    {
+        BrackenvoxAudioProcessor processor;
+        processor.prepareToPlay (automation::kSampleRate, automation::kBlockSize);
+        apply (processor, kFinalBossVocal);
+
+        std::array<juce::RangedAudioParameter*, kNumParams> parameters {};
+        for (int i = 0; i < kNumParams; ++i)
+            parameters[static_cast<size_t> (i)] = &parameter (processor, static_cast<Param> (i));
+
+        std::unique_ptr<juce::AudioProcessorEditor> editor;
+        if (windowOpen)
+        {
+            editor.reset (processor.createEditorIfNeeded());
+            ASSERT_NE (editor, nullptr);
+
+            // On the desktop, as a host shows it, where there is a display (the test programs
+            // that open windows get one of their own).
+            if (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() != nullptr)
+            {
+                editor->addToDesktop (juce::ComponentPeer::windowHasTitleBar);
+                editor->setVisible (true);
+            }
+        }
+
+        juce::MidiBuffer midi;
+        const auto figures = automation::play (
+            kNumParams, [&] (int i, float value) { parameters[static_cast<size_t> (i)]->setValueNotifyingHost (value); },
+            [&] (juce::AudioBuffer<float>& buffer) { processor.processBlock (buffer, midi); });
+        editor.reset();
+
+        const char* window = windowOpen ? "window open" : "window closed";
+        figures.print (window);
+        EXPECT_GT (figures.blocks, 100) << window << ": the automation hardly played";
+        EXPECT_EQ (figures.allocations, 0) << window << ": the automation allocated memory on the audio thread";
+        EXPECT_EQ (figures.deallocations, 0) << window << ": the automation freed memory on the audio thread";
+        if (figures.systemCalls >= 0)
+        {
+            EXPECT_EQ (figures.systemCalls, 0) << window << ": the automation called the system on the audio thread";
+        }
+        EXPECT_EQ (figures.contendedLocks, 0) << window << ": the audio thread waited for a lock that another thread held";
+    }
 }
 } // namespace

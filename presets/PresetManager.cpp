@@ -405,11 +405,16 @@ PresetManager::ImportResult PresetManager::importPreset (const juce::File& file)
         return {};
 
     // The preset keeps what restoring its state would take from it, written as the plug-in
-    // writes a state: never the outside text itself, whatever else it carried.
-    const auto state = convertedStateXml (contents->state);
-    if (! state.has_value())
-        return {};
+    // writes a state: never the outside text itself, whatever else it carried. A state that
+    // restores nothing (not XML, another root) is added all the same, with no state: loading it
+    // applies nothing, as loading the text itself would.
+    const auto state = convertedStateXml (contents->state).value_or (juce::String());
 
-    const auto committed = appendUserPreset (contents->name, *state, true);
+    // What was changed before the import is not a change of the imported preset, which shows
+    // as unmodified; the values are looked at first, so a refused import leaves the mark as it was.
+    changeWatch.look();
+    const auto committed = appendUserPreset (contents->name, state, true);
+    if (! committed.refused)
+        changeWatch.acceptCurrentValues();
     return { ! committed.refused, committed.saved };
 }

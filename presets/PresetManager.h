@@ -77,8 +77,9 @@ public:
 
     // What an import did: whether a preset was added (its name and state as the plug-in takes
     // them in), and whether the user preset file took it. A preset that the file could not hold
-    // is not added, and `saved` says why; a file that holds no preset, or one whose state is not
-    // this plug-in's, adds nothing and `saved` is ok.
+    // is not added, and `saved` says why; a file that holds no preset adds nothing and `saved` is
+    // ok. A preset whose state restores nothing (not XML, another root) is added with an empty
+    // state, so that loading it applies nothing.
     struct ImportResult
     {
         bool added = false;

@@ -242,6 +242,39 @@ TEST_F (PresetExchangeTest, AnImportOfAnotherProductIsAccepted)
     EXPECT_EQ (stored->getNumChildElements(), kNumParams);
 }
 
+// A state that restores nothing still makes a preset: it is added under its name, and loading it
+// later changes no parameter. What it is stored as is the plug-in's own (empty), never the text.
+TEST_F (PresetExchangeTest, AnImportWhoseStateRestoresNothingIsAddedAndLoadsNothing)
+{
+    struct Case { const char* what; const char* state; };
+    const Case cases[] = {
+        { "not XML", "this is not a state" },
+        { "cut short", "&lt;Brackenvox&gt;&lt;PARAM id=&quot;gate&quot;" },
+        { "another root", "&lt;Other&gt;&lt;PARAM id=&quot;gate&quot; value=&quot;0.9&quot;/&gt;&lt;/Other&gt;" },
+    };
+
+    auto manager = makeManager();
+    manager->loadPreset (2);
+    std::vector<float> before;
+    for (int i = 0; i < kNumParams; ++i)
+        before.push_back (raw (static_cast<Param> (i)));
+
+    for (const auto& c : cases)
+    {
+        const auto file = writeExchangeFile ("odd", juce::String ("<VelloranPreset name=\"Odd\" state=\"") + c.state + "\"/>");
+        ASSERT_TRUE (manager->importPreset (file)) << c.what;
+        EXPECT_EQ (manager->userPresets.back().state, "") << c.what;
+        manager->loadPreset (manager->currentIndex);
+        EXPECT_EQ (manager->currentPresetName(), manager->userPresets.back().name) << c.what;
+        for (int i = 0; i < kNumParams; ++i)
+            EXPECT_EQ (raw (static_cast<Param> (i)), before[static_cast<size_t> (i)])
+                << c.what << ": loading it changed " << paramId (static_cast<Param> (i));
+    }
+
+    PresetManager reread (state, "Brackenvox");
+    EXPECT_EQ (reread.userPresets.size(), std::size (cases)) << "every one reads back from the file";
+}
+
 TEST_F (PresetExchangeTest, ABrokenImportFileChangesNothing)
 {
     struct Case { const char* what; const char* text; };

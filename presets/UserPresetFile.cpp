@@ -155,10 +155,19 @@ juce::String randomHexDigits()
 // Holds the commit lock while it lives, when it could be taken.
 struct CommitScope
 {
-    explicit CommitScope (UserPresetFileLock& l) : lock (l), whyNot (lock.beginCommit()) {}
-    ~CommitScope() { lock.endCommit(); }
+    // `already`: the caller holds the commit lock, and keeps it.
+    explicit CommitScope (UserPresetFileLock& l, bool already = false)
+        : lock (l), owned (! already), whyNot (owned ? lock.beginCommit() : juce::String())
+    {
+    }
+    ~CommitScope()
+    {
+        if (owned)
+            lock.endCommit();
+    }
 
     UserPresetFileLock& lock;
+    const bool owned;
     const juce::String whyNot;
 };
 } // namespace
@@ -198,15 +207,25 @@ juce::Result UserPresetFile::rewrite (const Rewriter& rewriter)
     else
         whyNot = lock.emplace (file, UserPresetFileLock::Purpose::changing).problem();
 
+    // Once a change that went ahead without the file lock found that others wrote meanwhile,
+    // they are at work: it then makes its whole change in one commit moment, so that it does not
+    // lose to them again and again.
+    auto wholeChangeInCommit = false;
+
     for (int attempt = 0; attempt < kMaxAttempts; ++attempt)
     {
+        std::optional<CommitScope> wholeChange;
+        if (wholeChangeInCommit && whyNot.isEmpty())
+            whyNot = wholeChange.emplace (*lock).whyNot;
+        const auto inCommit = wholeChange.has_value();
+
         // The file is read in a commit moment; the rewriter sees it even when that could not be
         // taken, and the change then fails.
         std::optional<juce::MemoryBlock> current;
         {
             std::optional<CommitScope> commit;
             if (whyNot.isEmpty())
-                whyNot = commit.emplace (*lock).whyNot;
+                whyNot = commit.emplace (*lock, inCommit).whyNot;
             current = readWhole (file);
         }
         const auto rewrite = rewriter (current);
@@ -220,7 +239,7 @@ juce::Result UserPresetFile::rewrite (const Rewriter& rewriter)
         if (whyNot.isNotEmpty())
             break;
 
-        const auto written = write (file, *lock, current, rewrite, whyNot);
+        const auto written = write (file, *lock, current, rewrite, inCommit, whyNot);
         if (written == Written::done)
         {
             lastSeen = fingerprintOf (rewrite.content);
@@ -232,6 +251,7 @@ juce::Result UserPresetFile::rewrite (const Rewriter& rewriter)
         // Another instance wrote meanwhile: the holder of the file lock that was waited out may
         // have let go since.
         lock->takeFileIfFree();
+        wholeChangeInCommit = ! lock->holdsFile();
     }
 
     if (whyNot.isEmpty())
@@ -241,7 +261,7 @@ juce::Result UserPresetFile::rewrite (const Rewriter& rewriter)
 
 UserPresetFile::Written UserPresetFile::write (const juce::File& file, UserPresetFileLock& lock,
                                                const std::optional<juce::MemoryBlock>& current, const Rewrite& rewrite,
-                                               juce::String& whyNot)
+                                               bool inCommit, juce::String& whyNot)
 {
     if (current.has_value() && ! SystemFile::mayWrite (file))
     {
@@ -262,9 +282,9 @@ UserPresetFile::Written UserPresetFile::write (const juce::File& file, UserPrese
     }
 
     if (SystemFile::mayWrite (file.getParentDirectory()))
-        return replaceWhole (file, lock, current, *rewrite.content, moveOldAside, whyNot);
+        return replaceWhole (file, lock, current, *rewrite.content, moveOldAside, inCommit, whyNot);
     if (current.has_value() && ! moveOldAside)
-        return rewriteInPlace (file, lock, *current, *rewrite.content, whyNot);
+        return rewriteInPlace (file, lock, *current, *rewrite.content, inCommit, whyNot);
 
     whyNot = "the folder it is in is read-only";
     return Written::failed;
@@ -272,7 +292,8 @@ UserPresetFile::Written UserPresetFile::write (const juce::File& file, UserPrese
 
 UserPresetFile::Written UserPresetFile::replaceWhole (const juce::File& file, UserPresetFileLock& lock,
                                                       const std::optional<juce::MemoryBlock>& current,
-                                                      const juce::MemoryBlock& content, bool moveOldAside, juce::String& whyNot)
+                                                      const juce::MemoryBlock& content, bool moveOldAside, bool inCommit,
+                                                      juce::String& whyNot)
 {
     // Written, flushed and closed before the commit moment, which then only checks and replaces.
     const auto newFile = file.getSiblingFile (file.getFileName() + kNewFileInfix + randomHexDigits());
@@ -280,7 +301,7 @@ UserPresetFile::Written UserPresetFile::replaceWhole (const juce::File& file, Us
 
     // A folder that takes no new files (never a full disk): the file is rewritten where it is.
     if (! written.made && written.error.refusesNewFiles() && current.has_value() && ! moveOldAside)
-        return rewriteInPlace (file, lock, *current, content, whyNot);
+        return rewriteInPlace (file, lock, *current, content, inCommit, whyNot);
 
     if (written.error)
     {
@@ -290,7 +311,7 @@ UserPresetFile::Written UserPresetFile::replaceWhole (const juce::File& file, Us
 
     auto result = Written::failed;
     {
-        const CommitScope commit (lock);
+        const CommitScope commit (lock, inCommit);
         whyNot = commit.whyNot;
 
         if (whyNot.isNotEmpty())
@@ -327,9 +348,9 @@ UserPresetFile::Written UserPresetFile::putInPlace (const juce::File& newFile, c
 
 UserPresetFile::Written UserPresetFile::rewriteInPlace (const juce::File& file, UserPresetFileLock& lock,
                                                         const juce::MemoryBlock& current, const juce::MemoryBlock& content,
-                                                        juce::String& whyNot)
+                                                        bool inCommit, juce::String& whyNot)
 {
-    const CommitScope commit (lock);
+    const CommitScope commit (lock, inCommit);
     whyNot = commit.whyNot;
     if (whyNot.isNotEmpty())
         return Written::failed;

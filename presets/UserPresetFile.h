@@ -70,14 +70,15 @@ private:
         failed
     };
 
+    // `inCommit`: the caller holds the commit lock already.
     Written write (const juce::File& file, class UserPresetFileLock& lock, const std::optional<juce::MemoryBlock>& current,
-                   const Rewrite& rewrite, juce::String& whyNot);
+                   const Rewrite& rewrite, bool inCommit, juce::String& whyNot);
     // `moveOldAside`: the file is too large to have been read, and is moved aside whole first.
     Written replaceWhole (const juce::File& file, UserPresetFileLock& lock, const std::optional<juce::MemoryBlock>& current,
-                          const juce::MemoryBlock& content, bool moveOldAside, juce::String& whyNot);
+                          const juce::MemoryBlock& content, bool moveOldAside, bool inCommit, juce::String& whyNot);
     static Written putInPlace (const juce::File& newFile, const juce::File& file, juce::String& whyNot);
     Written rewriteInPlace (const juce::File& file, UserPresetFileLock& lock, const juce::MemoryBlock& current,
-                            const juce::MemoryBlock& content, juce::String& whyNot);
+                            const juce::MemoryBlock& content, bool inCommit, juce::String& whyNot);
 
     juce::File location;
     juce::String lastSeen; // the fingerprint of what this instance last read or wrote

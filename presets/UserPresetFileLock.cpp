@@ -2,6 +2,8 @@
 
 #include "presets/SystemFile.h"
 
+#include <cmath>
+
 namespace
 {
 juce::File besidePresetFile (const juce::File& presetFile, const char* suffix)
@@ -81,9 +83,8 @@ UserPresetFileLock::UserPresetFileLock (const juce::File& file, Purpose why) : p
 
     // The turn and the file lock share what the commit moments leave.
     constexpr auto forTheFile = kPatienceMs - kCommitShareMs;
-    SystemError turnError;
     if (turn.isOpen())
-        takeWithin (turn, forTheFile, turnError);
+        waitForTurn (forTheFile);
 
     const auto outcome = takeWithin (fileLock, forTheFile - waitedMs(), error);
     if (outcome == FileLock::Outcome::failed)
@@ -102,6 +103,25 @@ FileLock::Outcome UserPresetFileLock::takeWithin (FileLock& lock, double maxWait
     const auto outcome = lock.takeBefore (start + juce::jmin (maxWaitMs, patienceLeft), error);
     patienceLeft = juce::jmax (0.0, patienceLeft - (juce::Time::getMillisecondCounterHiRes() - start));
     return outcome;
+}
+
+// The turn is tried the more often the longer this instance has waited, so that among several
+// waiting for it the one that came first mostly takes it first (the system's locks serve nobody
+// in order): 32 ms apart at first, halving every 400 ms down to 1 ms.
+void UserPresetFileLock::waitForTurn (double maxWaitMs)
+{
+    const auto start = juce::Time::getMillisecondCounterHiRes();
+    const auto limit = juce::jmin (maxWaitMs, patienceLeft);
+    SystemError error;
+    for (;;)
+    {
+        const auto waited = juce::Time::getMillisecondCounterHiRes() - start;
+        if (turn.takeBefore (0.0, error) != FileLock::Outcome::busy || waited >= limit)
+            break;
+        const auto apart = juce::jlimit (1.0, 32.0, 32.0 * std::exp2 (-waited / 400.0));
+        juce::Thread::sleep (juce::roundToInt (juce::jmin (apart, limit - waited + 1.0)));
+    }
+    patienceLeft = juce::jmax (0.0, patienceLeft - (juce::Time::getMillisecondCounterHiRes() - start));
 }
 
 void UserPresetFileLock::takeFileIfFree()

@@ -66,6 +66,7 @@ public:
 
 private:
     FileLock::Outcome takeWithin (FileLock& lock, double maxWaitMs, SystemError& error);
+    void waitForTurn (double maxWaitMs);
 
     juce::File presetFile;
     Purpose purpose;

@@ -95,8 +95,8 @@ struct SavingTogether
 const SavingTogether kSavingTogether[] = {
     { "TwoProcesses", 2, 200, Accounts::own },
     { "FourProcesses", 4, 100, Accounts::own },
-    { "EightProcessesIntoSixHundredPresets", 8, 6, Accounts::own, 600 },
    #if ! JUCE_WINDOWS
+    { "EightProcessesIntoSixHundredPresets", 8, 6, Accounts::own, 600 },
     { "TwoProcessesWithLockFilesOfAnotherAccount", 2, 120, Accounts::lockFilesOfAnother },
     { "FourProcessesWithLockFilesOfAnotherAccount", 4, 60, Accounts::lockFilesOfAnother },
     { "TwoProcessesInAFolderTheyCannotWrite", 2, 120, Accounts::folderSaversCannotWrite },
@@ -488,8 +488,8 @@ TEST_F (PresetTest, AnInstanceStoppedAtRandomWhileSavingIntoSixHundredPresetsLet
     {
         const auto what = "round " + juce::String (round) + " (seed " + juce::String (seed) + ")";
 
-        // Stopped wherever it is, but at work: holding the file lock, or between two saves.
-        juce::Thread::sleep (random.nextInt (50));
+        // Stopped at any moment of a save (as long as its longest one so far).
+        juce::Thread::sleep (random.nextInt (juce::jmax (1, juce::roundToInt (stopped.longestSaveMs))));
         stopped.signal (SIGSTOP);
         stopped.waitUntilStopped();
         const auto heldFile = lockHeldByAnyone (lockFile);

@@ -20,9 +20,20 @@ const char* pathOf (const juce::File& file) { return file.getFullPathName().toRa
 #endif
 } // namespace
 
-SystemFile::~SystemFile() { close(); }
+SystemFile::~SystemFile()
+{
+    close();
+   #if ! JUCE_WINDOWS
+    unmark();
+   #endif
+}
 
-SystemFile::SystemFile (SystemFile&& other) noexcept : handle (std::exchange (other.handle, SystemFile().handle)) {}
+SystemFile::SystemFile (SystemFile&& other) noexcept : handle (std::exchange (other.handle, SystemFile().handle))
+{
+   #if ! JUCE_WINDOWS
+    mark = std::exchange (other.mark, -1);
+   #endif
+}
 
 SystemFile& SystemFile::operator= (SystemFile&& other) noexcept
 {
@@ -30,6 +41,10 @@ SystemFile& SystemFile::operator= (SystemFile&& other) noexcept
     {
         close();
         handle = std::exchange (other.handle, SystemFile().handle);
+       #if ! JUCE_WINDOWS
+        unmark();
+        mark = std::exchange (other.mark, -1);
+       #endif
     }
     return *this;
 }
@@ -228,7 +243,21 @@ SystemError SystemFile::remove (const juce::File& file)
     return ::unlink (pathOf (file)) == 0 ? SystemError() : SystemError::last();
 }
 
-void SystemFile::markInUse() { juce::ignoreUnused (::flock (handle, LOCK_EX | LOCK_NB)); }
+// The lock is held by the open file that both descriptors share, so it outlasts closing the one
+// written through (whatever closing it could report was already said by flushToDisk).
+void SystemFile::markInUse()
+{
+    unmark();
+    mark = ::fcntl (handle, F_DUPFD_CLOEXEC, 0);
+    if (mark >= 0)
+        juce::ignoreUnused (::flock (mark, LOCK_EX | LOCK_NB));
+}
+
+void SystemFile::unmark()
+{
+    if (mark >= 0)
+        ::close (std::exchange (mark, -1));
+}
 
 bool SystemFile::removeUnlessInUse (const juce::File& file)
 {

@@ -39,6 +39,7 @@ public:
     // Returns once what was written is on the disk itself, not only in the system's cache.
     SystemError flushToDisk();
 
+    // Closes the file for writing. A mark set by markInUse() stays until the object goes.
     SystemError close();
 
     // The owner, group and permissions of `model` (Linux and macOS; the owner and group only
@@ -46,9 +47,9 @@ public:
     // folder's permissions.
     SystemError takeOwnerAndPermissionsOf (const juce::File& model);
 
-    // Marks the file as being written by this process for as long as it is open, so that
-    // removeUnlessInUse leaves it alone (a lock on it on Linux and macOS; on Windows no other
-    // handle may delete a file opened by createNew anyway).
+    // Marks the file as being written by this process until this object goes, closed or not, so
+    // that removeUnlessInUse leaves it alone (a lock on it on Linux and macOS). On Windows no other
+    // handle may delete a file opened by createNew while it is open, and nothing marks it after.
     void markInUse();
 
     // Removes a file that no live process is writing; false when one is, or it could not be removed.
@@ -76,6 +77,8 @@ private:
     Handle handle = invalidHandle();
    #else
     explicit SystemFile (int fd) noexcept : handle (fd) {}
+    void unmark();
     int handle = -1;
+    int mark = -1; // a second descriptor of the same open file, holding the in-use lock
    #endif
 };

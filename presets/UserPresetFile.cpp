@@ -4,6 +4,8 @@
 #include "presets/SystemFile.h"
 #include "presets/UserPresetFileLock.h"
 
+#include <cstring>
+
 namespace
 {
 // When other instances keep writing the file between this one's read and its write (possible
@@ -47,34 +49,31 @@ std::optional<juce::MemoryBlock> readWhole (const juce::File& file)
     return std::nullopt;
 }
 
-bool isHex (const juce::String& text, int minLength, int maxLength)
-{
-    return text.length() >= minLength && text.length() <= maxLength && text.containsOnly ("0123456789abcdef");
-}
-
-// A new file of the preset file that a killed process left behind. Earlier versions named theirs
-// <name without extension>_temp<up to 8 hex digits><extension>.
+// A new file of the preset file that a killed process left behind: <name>.saving-<16 hex digits>.
+// Files of any other name are the user's, old versions' temporary files included.
 bool isLeftoverOf (const juce::File& presetFile, const juce::File& candidate)
 {
     const auto name = candidate.getFileName();
-
     const auto ours = presetFile.getFileName() + kNewFileInfix;
-    if (name.startsWith (ours))
-        return isHex (name.substring (ours.length()), 16, 16);
-
-    const auto earlier = presetFile.getFileNameWithoutExtension() + "_temp";
-    const auto extension = presetFile.getFileExtension();
-    return name.startsWith (earlier) && name.endsWith (extension)
-           && isHex (name.substring (earlier.length(), name.length() - extension.length()), 1, 8);
+    const auto digits = name.substring (ours.length());
+    return name.startsWith (ours) && digits.length() == 16 && digits.containsOnly ("0123456789abcdef");
 }
 
 // Under the file lock no other writer holding it is at work; a writer that went ahead without it
-// marks its new file as in use while it writes, so every other such file is left over.
+// marks its new file as in use until it is in place, so every other such file is left over.
 void removeLeftovers (const juce::File& presetFile)
 {
     for (const auto& child : presetFile.getParentDirectory().findChildFiles (juce::File::findFiles, false, "*"))
         if (! child.isSymbolicLink() && isLeftoverOf (presetFile, child))
             SystemFile::removeUnlessInUse (child);
+}
+
+// Whether two contents of the file are the same bytes (or both no file).
+bool sameContent (const std::optional<juce::MemoryBlock>& a, const std::optional<juce::MemoryBlock>& b)
+{
+    if (a.has_value() != b.has_value())
+        return false;
+    return ! a.has_value() || (a->getSize() == b->getSize() && (a->isEmpty() || std::memcmp (a->getData(), b->getData(), a->getSize()) == 0));
 }
 
 struct NewFile
@@ -84,8 +83,8 @@ struct NewFile
     bool made = false;
 };
 
-// Writes `content` to a file that must not exist yet, checked and flushed to the disk, and keeps
-// it open and marked as in use; gives it the permissions and owner of `model` when there is one.
+// Writes `content` to a file that must not exist yet, checked, flushed to the disk and closed,
+// and keeps it marked as in use; gives it the permissions and owner of `model` when there is one.
 // Nothing is left behind when it fails.
 NewFile writeNewFile (const juce::File& file, const juce::File* model, const juce::MemoryBlock& content)
 {
@@ -102,6 +101,8 @@ NewFile writeNewFile (const juce::File& file, const juce::File* model, const juc
         result.error = result.out.writeAllAt (0, content.getData(), content.getSize());
     if (! result.error)
         result.error = result.out.flushToDisk();
+    if (! result.error)
+        result.error = result.out.close();
 
     if (result.error)
     {
@@ -132,14 +133,9 @@ juce::String keepCopyAside (const juce::File& file, const juce::MemoryBlock& con
 {
     const auto copy = backupOf (file);
 
-    auto written = writeNewFile (copy, &file, content);
-    if (! written.error)
-        written.error = written.out.close();
+    const auto written = writeNewFile (copy, &file, content);
     if (! written.error)
         return {};
-
-    if (written.made)
-        SystemFile::remove (copy);
     return "what it held could not be copied aside (" + written.error.reason() + ")";
 }
 
@@ -159,10 +155,19 @@ juce::String randomHexDigits()
 // Holds the commit lock while it lives, when it could be taken.
 struct CommitScope
 {
-    explicit CommitScope (UserPresetFileLock& l) : lock (l), whyNot (lock.beginCommit()) {}
-    ~CommitScope() { lock.endCommit(); }
+    // `already`: the caller holds the commit lock, and keeps it.
+    explicit CommitScope (UserPresetFileLock& l, bool already = false)
+        : lock (l), owned (! already), whyNot (owned ? lock.beginCommit() : juce::String())
+    {
+    }
+    ~CommitScope()
+    {
+        if (owned)
+            lock.endCommit();
+    }
 
     UserPresetFileLock& lock;
+    const bool owned;
     const juce::String whyNot;
 };
 } // namespace
@@ -173,10 +178,13 @@ UserPresetFile::Snapshot UserPresetFile::read()
 {
     const auto file = linkTarget (location);
 
+    // Read in a commit moment, never while a new file is put in its place. Whoever waited out a
+    // commit that never ends reads all the same: a file replaced whole is whole at any moment.
     // A folder that does not exist holds no file and no lock.
     std::optional<UserPresetFileLock> lock;
+    std::optional<CommitScope> commit;
     if (file.getParentDirectory().isDirectory())
-        lock.emplace (file);
+        commit.emplace (lock.emplace (file, UserPresetFileLock::Purpose::reading));
 
     Snapshot snapshot;
     snapshot.content = readWhole (file);
@@ -197,17 +205,29 @@ juce::Result UserPresetFile::rewrite (const Rewriter& rewriter)
     else if (! file.getParentDirectory().isDirectory())
         whyNot = "the folder it goes in does not exist";
     else
-        whyNot = lock.emplace (file).problem();
+        whyNot = lock.emplace (file, UserPresetFileLock::Purpose::changing).problem();
+
+    // Once a change that went ahead without the file lock found that others wrote meanwhile,
+    // they are at work: it then makes its whole change in one commit moment, so that it does not
+    // lose to them again and again.
+    auto wholeChangeInCommit = false;
 
     for (int attempt = 0; attempt < kMaxAttempts; ++attempt)
     {
-        // Whoever went ahead without the file lock reads, changes and writes while holding the
-        // commit lock, so no other writer's new file comes between its read and its write.
         std::optional<CommitScope> wholeChange;
-        if (whyNot.isEmpty() && ! lock->holdsFile())
+        if (wholeChangeInCommit && whyNot.isEmpty())
             whyNot = wholeChange.emplace (*lock).whyNot;
+        const auto inCommit = wholeChange.has_value();
 
-        const auto current = readWhole (file);
+        // The file is read in a commit moment; the rewriter sees it even when that could not be
+        // taken, and the change then fails.
+        std::optional<juce::MemoryBlock> current;
+        {
+            std::optional<CommitScope> commit;
+            if (whyNot.isEmpty())
+                whyNot = commit.emplace (*lock, inCommit).whyNot;
+            current = readWhole (file);
+        }
         const auto rewrite = rewriter (current);
         lastSeen = fingerprintOf (current);
 
@@ -222,7 +242,7 @@ juce::Result UserPresetFile::rewrite (const Rewriter& rewriter)
         if (whyNot.isNotEmpty())
             break;
 
-        const auto written = write (file, *lock, current, rewrite, wholeChange.has_value(), whyNot);
+        const auto written = write (file, *lock, current, rewrite, inCommit, whyNot);
         if (written == Written::done)
         {
             lastSeen = fingerprintOf (rewrite.content);
@@ -231,14 +251,10 @@ juce::Result UserPresetFile::rewrite (const Rewriter& rewriter)
         if (written == Written::failed)
             break;
 
-        // Another instance wrote meanwhile, so the holder of the file lock is at work after all:
-        // one that went ahead without it waits for it again.
-        if (! lock->holdsFile())
-        {
-            wholeChange.reset();
-            lock.reset();
-            whyNot = lock.emplace (file).problem();
-        }
+        // Another instance wrote meanwhile: the holder of the file lock that was waited out may
+        // have let go since.
+        lock->takeFileIfFree();
+        wholeChangeInCommit = ! lock->holdsFile();
     }
 
     if (whyNot.isEmpty())
@@ -248,7 +264,7 @@ juce::Result UserPresetFile::rewrite (const Rewriter& rewriter)
 
 UserPresetFile::Written UserPresetFile::write (const juce::File& file, UserPresetFileLock& lock,
                                                const std::optional<juce::MemoryBlock>& current, const Rewrite& rewrite,
-                                               bool committing, juce::String& whyNot)
+                                               bool inCommit, juce::String& whyNot)
 {
     if (current.has_value() && ! SystemFile::mayWrite (file))
     {
@@ -259,26 +275,19 @@ UserPresetFile::Written UserPresetFile::write (const juce::File& file, UserPrese
     if (lock.holdsFile())
         removeLeftovers (file);
 
-    if (rewrite.keepOldCopy && current.has_value())
+    // A file too large to read was read as no bytes, and is moved aside whole in the commit.
+    const auto moveOldAside = rewrite.keepOldCopy && current.has_value() && file.getSize() > kMaxFileBytes;
+    if (rewrite.keepOldCopy && current.has_value() && ! moveOldAside)
     {
-        // A file too large to read was read as no bytes, and is moved aside whole instead.
-        if (file.getSize() > kMaxFileBytes)
-        {
-            whyNot = moveAside (file);
-            if (whyNot.isNotEmpty())
-                return Written::failed;
-            return replaceWhole (file, lock, std::nullopt, *rewrite.content, committing, whyNot);
-        }
-
         whyNot = keepCopyAside (file, *current);
         if (whyNot.isNotEmpty())
             return Written::failed;
     }
 
     if (SystemFile::mayWrite (file.getParentDirectory()))
-        return replaceWhole (file, lock, current, *rewrite.content, committing, whyNot);
-    if (current.has_value())
-        return rewriteInPlace (file, lock, *current, *rewrite.content, committing, whyNot);
+        return replaceWhole (file, lock, current, *rewrite.content, moveOldAside, inCommit, whyNot);
+    if (current.has_value() && ! moveOldAside)
+        return rewriteInPlace (file, lock, *current, *rewrite.content, inCommit, whyNot);
 
     whyNot = "the folder it is in is read-only";
     return Written::failed;
@@ -286,14 +295,16 @@ UserPresetFile::Written UserPresetFile::write (const juce::File& file, UserPrese
 
 UserPresetFile::Written UserPresetFile::replaceWhole (const juce::File& file, UserPresetFileLock& lock,
                                                       const std::optional<juce::MemoryBlock>& current,
-                                                      const juce::MemoryBlock& content, bool committing, juce::String& whyNot)
+                                                      const juce::MemoryBlock& content, bool moveOldAside, bool inCommit,
+                                                      juce::String& whyNot)
 {
+    // Written, flushed and closed before the commit moment, which then only checks and replaces.
     const auto newFile = file.getSiblingFile (file.getFileName() + kNewFileInfix + randomHexDigits());
-    auto written = writeNewFile (newFile, current.has_value() ? &file : nullptr, content);
+    auto written = writeNewFile (newFile, current.has_value() && ! moveOldAside ? &file : nullptr, content);
 
     // A folder that takes no new files (never a full disk): the file is rewritten where it is.
-    if (! written.made && written.error.refusesNewFiles() && current.has_value())
-        return rewriteInPlace (file, lock, *current, content, committing, whyNot);
+    if (! written.made && written.error.refusesNewFiles() && current.has_value() && ! moveOldAside)
+        return rewriteInPlace (file, lock, *current, content, inCommit, whyNot);
 
     if (written.error)
     {
@@ -303,41 +314,34 @@ UserPresetFile::Written UserPresetFile::replaceWhole (const juce::File& file, Us
 
     auto result = Written::failed;
     {
-        std::optional<CommitScope> commit;
-        if (! committing)
-            whyNot = commit.emplace (lock).whyNot;
+        const CommitScope commit (lock, inCommit);
+        whyNot = commit.whyNot;
 
-        if (whyNot.isEmpty())
-            result = fingerprintOf (readWhole (file)) != fingerprintOf (current) ? Written::changedMeanwhile
-                                                                                 : putInPlace (written.out, newFile, file, whyNot);
+        if (whyNot.isNotEmpty())
+            result = Written::failed;
+        else if (! sameContent (readWhole (file), current))
+            result = Written::changedMeanwhile;
+        else if (moveOldAside && (whyNot = moveAside (file)).isNotEmpty())
+            result = Written::failed;
+        else
+            result = putInPlace (newFile, file, whyNot);
     }
 
     if (result == Written::done)
-    {
         SystemFile::flushFolder (file.getParentDirectory());
-    }
     else
-    {
-        written.out.close();
         SystemFile::remove (newFile);
-    }
     return result;
 }
 
-UserPresetFile::Written UserPresetFile::putInPlace (SystemFile& out, const juce::File& newFile, const juce::File& file,
-                                                    juce::String& whyNot)
+UserPresetFile::Written UserPresetFile::putInPlace (const juce::File& newFile, const juce::File& file, juce::String& whyNot)
 {
-    if (const auto closed = out.close())
-    {
-        whyNot = closed.reason();
-        return Written::failed;
-    }
-
     const auto replaced = SystemFile::replace (newFile, file);
     if (! replaced)
         return Written::done;
 
-    // A holder of the file lock may have taken the new file for a leftover just as it was closed.
+    // A holder of the file lock may have taken the new file for a leftover (on Windows, where
+    // nothing marks a closed file as in use).
     if (replaced.isMissing())
         return Written::changedMeanwhile;
 
@@ -347,14 +351,13 @@ UserPresetFile::Written UserPresetFile::putInPlace (SystemFile& out, const juce:
 
 UserPresetFile::Written UserPresetFile::rewriteInPlace (const juce::File& file, UserPresetFileLock& lock,
                                                         const juce::MemoryBlock& current, const juce::MemoryBlock& content,
-                                                        bool committing, juce::String& whyNot)
+                                                        bool inCommit, juce::String& whyNot)
 {
-    std::optional<CommitScope> commit;
-    if (! committing)
-        whyNot = commit.emplace (lock).whyNot;
+    const CommitScope commit (lock, inCommit);
+    whyNot = commit.whyNot;
     if (whyNot.isNotEmpty())
         return Written::failed;
-    if (fingerprintOf (readWhole (file)) != fingerprintOf (current))
+    if (! sameContent (readWhole (file), current))
         return Written::changedMeanwhile;
 
     SystemError error;

@@ -9,10 +9,10 @@
 // under the lock that every plug-in instance takes (UserPresetFileLock). A change either lands
 // whole or changes nothing, and says which:
 // - the new content goes to a new file beside the old one (<name>.saving-<16 hex digits>), every
-//   write checked, flushed to the disk, then moved over the old file in one step;
-// - right before that step the file must still be what was read; when another instance wrote it
-//   meanwhile (possible only once one of them waited out a holder that never let go), it is read
-//   again and the change is made to what it holds now;
+//   write checked, flushed to the disk and closed, then moved over the old file in one step;
+// - right before that step, in the short commit moment, the file must still be what was read;
+//   when another instance wrote it meanwhile (possible only once one of them waited out a holder
+//   that never let go), it is read again and the change is made to what it holds now;
 // - a symbolic link is followed and its target written, so the link stays a link; the new file
 //   gets the old one's permissions and, where the account may give them, its owner;
 // - a file that holds something that cannot be read as presets is first copied beside itself
@@ -21,7 +21,8 @@
 //   writable file in a folder that takes no new files is rewritten where it is, and should that
 //   fail, what it held goes back;
 // - new files left behind by a process that was killed while saving are removed at the next save
-//   (a writer that is alive marks its own as in use).
+//   (a writer that is alive marks its own as in use); files of any other name are left alone;
+// - one read or one change waits UserPresetFileLock::kPatienceMs at most in all.
 //
 // Remembers what the file held when this instance last read or wrote it, so that it can tell
 // when another instance has changed it.
@@ -71,14 +72,15 @@ private:
         failed
     };
 
-    // `committing`: the caller holds the commit lock already.
+    // `inCommit`: the caller holds the commit lock already.
     Written write (const juce::File& file, class UserPresetFileLock& lock, const std::optional<juce::MemoryBlock>& current,
-                   const Rewrite& rewrite, bool committing, juce::String& whyNot);
+                   const Rewrite& rewrite, bool inCommit, juce::String& whyNot);
+    // `moveOldAside`: the file is too large to have been read, and is moved aside whole first.
     Written replaceWhole (const juce::File& file, UserPresetFileLock& lock, const std::optional<juce::MemoryBlock>& current,
-                          const juce::MemoryBlock& content, bool committing, juce::String& whyNot);
-    static Written putInPlace (class SystemFile& out, const juce::File& newFile, const juce::File& file, juce::String& whyNot);
+                          const juce::MemoryBlock& content, bool moveOldAside, bool inCommit, juce::String& whyNot);
+    static Written putInPlace (const juce::File& newFile, const juce::File& file, juce::String& whyNot);
     Written rewriteInPlace (const juce::File& file, UserPresetFileLock& lock, const juce::MemoryBlock& current,
-                            const juce::MemoryBlock& content, bool committing, juce::String& whyNot);
+                            const juce::MemoryBlock& content, bool inCommit, juce::String& whyNot);
 
     juce::File location;
     juce::String lastSeen; // the fingerprint of what this instance last read or wrote

@@ -99,8 +99,9 @@ public:
         return WIFEXITED (status) ? WEXITSTATUS (status) : -1;
     }
 
-    // The presets it said it saved, in order, and everything it printed.
+    // The presets it said it saved, in order, the longest of those saves, and everything it printed.
     juce::StringArray acknowledged;
+    double longestSaveMs = 0.0;
     juce::String printed;
 
 private:
@@ -125,7 +126,10 @@ private:
             pending = pending.fromFirstOccurrenceOf ("\n", false, false);
             printed += line + "\n";
             if (line.startsWith ("saved "))
-                acknowledged.add (line.substring (6));
+            {
+                acknowledged.add (line.substring (6).upToFirstOccurrenceOf ("\t", false, false));
+                longestSaveMs = juce::jmax (longestSaveMs, line.fromFirstOccurrenceOf ("\t", false, false).getDoubleValue());
+            }
         }
     }
 

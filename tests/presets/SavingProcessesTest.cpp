@@ -13,9 +13,11 @@
 
 #if JUCE_LINUX
  #include "SaverProcess.h"
+ #include "presets/UserPresetFileLock.h"
  #include <csignal>
- #include <iostream>
 #endif
+
+#include <iostream>
 
 namespace
 {
@@ -42,6 +44,34 @@ juce::String failuresIn (const juce::String& printed)
     return failures.isEmpty() ? printed.getLastCharacters (500) : failures.joinIntoString ("\n");
 }
 
+// The longest save a saver acknowledged, in milliseconds (PresetSaver prints each one's time).
+double longestSaveIn (const juce::String& printed)
+{
+    double longest = 0.0;
+    for (const auto& line : juce::StringArray::fromLines (printed))
+        if (line.startsWith ("saved "))
+            longest = juce::jmax (longest, line.fromFirstOccurrenceOf ("\t", false, false).getDoubleValue());
+    return longest;
+}
+
+// A user preset file of `count` presets named "Kept <n>", each holding a whole state.
+void writeManyPresets (const juce::File& file, int count)
+{
+    BrackenvoxAudioProcessor processor;
+    PresetManager manager (processor.apvts, "Brackenvox");
+    const auto state = manager.captureXml();
+
+    juce::XmlElement root ("UserPresets");
+    for (int i = 0; i < count; ++i)
+    {
+        auto* preset = root.createNewChildElement ("Preset");
+        preset->setAttribute ("name", "Kept " + juce::String (i));
+        preset->setAttribute ("state", state);
+    }
+    file.getParentDirectory().createDirectory();
+    ASSERT_TRUE (root.writeTo (file));
+}
+
 // Whose files the savers find, and as whom they run.
 enum class Accounts
 {
@@ -56,6 +86,7 @@ struct SavingTogether
     int processes;
     int each;
     Accounts accounts;
+    int presetsBefore = 0; // in the file when they start
 };
 
 // How ctest lists a row.
@@ -65,6 +96,7 @@ const SavingTogether kSavingTogether[] = {
     { "TwoProcesses", 2, 200, Accounts::own },
     { "FourProcesses", 4, 100, Accounts::own },
    #if ! JUCE_WINDOWS
+    { "EightProcessesIntoSixHundredPresets", 8, 6, Accounts::own, 600 },
     { "TwoProcessesWithLockFilesOfAnotherAccount", 2, 120, Accounts::lockFilesOfAnother },
     { "FourProcessesWithLockFilesOfAnotherAccount", 4, 60, Accounts::lockFilesOfAnother },
     { "TwoProcessesInAFolderTheyCannotWrite", 2, 120, Accounts::folderSaversCannotWrite },
@@ -146,6 +178,8 @@ TEST_P (SavingTogetherTest, EveryPresetEverySaverSavedIsInTheFile)
    #endif
 
     const auto file = folder.getChildFile ("Brackenvox-presets.xml");
+    if (p.presetsBefore > 0)
+        writeManyPresets (file, p.presetsBefore);
     const auto fileIdentity = [&file] { return file.getFileIdentifier(); };
     const auto identityBefore = fileIdentity();
     startFile().deleteFile();
@@ -160,6 +194,7 @@ TEST_P (SavingTogetherTest, EveryPresetEverySaverSavedIsInTheFile)
     }
     ASSERT_TRUE (startFile().create()); // all are waiting: they start saving together
 
+    double longestSave = 0.0;
     for (auto& saver : savers)
     {
         const auto printed = saver->readAllProcessOutput();
@@ -168,11 +203,14 @@ TEST_P (SavingTogetherTest, EveryPresetEverySaverSavedIsInTheFile)
             saver->kill();
         ASSERT_TRUE (finished) << "a saving process did not finish";
         EXPECT_EQ (saver->getExitCode(), 0u) << failuresIn (printed);
+        longestSave = juce::jmax (longestSave, longestSaveIn (printed));
     }
+    std::cout << p.processes << " savers, " << p.each << " saves each into " << p.presetsBefore
+              << " presets: the longest save took " << juce::roundToInt (longestSave) << " ms\n";
 
     const auto counts = presetCounts (file);
     ASSERT_TRUE (counts.has_value()) << "the preset file does not parse";
-    EXPECT_EQ (counts->size(), static_cast<size_t> (p.processes * p.each));
+    EXPECT_EQ (counts->size(), static_cast<size_t> (p.processes * p.each + p.presetsBefore));
     for (int i = 0; i < p.processes; ++i)
         for (int n = 0; n < p.each; ++n)
         {
@@ -338,5 +376,155 @@ TEST_F (PresetTest, ASaverKilledAtAnyMomentLeavesAWholeFileWithEveryAcknowledged
 
     std::cout << kRounds << " savers killed, " << acknowledged.size() << " saves acknowledged and kept, new files left by "
               << leftBehind << " kills removed by the next save\n";
+}
+
+namespace
+{
+// Besides waiting, a save of a few hundred presets (read, change, write, flush) may take this
+// long on a busy machine, or one that runs the tests under a sanitizer.
+constexpr double kOwnWorkMs = 2000.0;
+
+// Stops a saver at random moments, letting it go on each time, until `caught` says it was
+// stopped at the right one; false when that never happened.
+template <typename Caught>
+bool stopWhen (SaverProcess& saver, juce::Random& random, Caught caught)
+{
+    for (int attempt = 0; attempt < 20000; ++attempt)
+    {
+        saver.signal (SIGSTOP);
+        saver.waitUntilStopped();
+        if (caught())
+            return true;
+        saver.signal (SIGCONT);
+        juce::Thread::sleep (random.nextInt (4));
+    }
+    return false;
+}
+
+double millisecondsSince (double start) { return juce::Time::getMillisecondCounterHiRes() - start; }
+
+// Every name is in the file once.
+void expectOnceEach (const juce::File& file, const juce::StringArray& names, const juce::String& what)
+{
+    const auto counts = presetCounts (file);
+    ASSERT_TRUE (counts.has_value()) << what << ": the preset file does not parse";
+    for (const auto& name : names)
+        EXPECT_EQ (counts->count (name) > 0 ? counts->at (name) : 0, 1) << what << ": \"" << name << "\" is not in the file once";
+}
+
+juce::StringArray keptPresets (int count)
+{
+    juce::StringArray names;
+    for (int i = 0; i < count; ++i)
+        names.add ("Kept " + juce::String (i));
+    return names;
+}
+} // namespace
+
+TEST_F (PresetTest, AnInstanceStoppedInsideItsCommitMakesAnotherSaveFailWithinTheLimitAndLosesNothing)
+{
+    writeManyPresets (presetFile(), 600);
+    startFile().create();
+    SaverProcess stopped ("Stopped", 100000, startFile());
+    ASSERT_TRUE (stopped.started());
+    ASSERT_TRUE (stopped.waitForAcknowledgement()) << stopped.printed;
+
+    auto random = juce::Random (juce::Time::getHighResolutionTicks());
+    const auto commitLock = besidePresetFile (presetFile(), ".commit.lock");
+    ASSERT_TRUE (stopWhen (stopped, random, [&] { return lockHeldByAnyone (commitLock); }))
+        << "the saver was never stopped inside its commit moment";
+
+    // Opening the window reads the file: it waits the limit out, then reads the whole file.
+    auto start = juce::Time::getMillisecondCounterHiRes();
+    auto manager = makeManager();
+    const auto opening = millisecondsSince (start);
+    EXPECT_GE (manager->userPresets.size(), 600u) << "the window did not list the presets";
+    EXPECT_LT (opening, UserPresetFileLock::kPatienceMs + kOwnWorkMs) << "opening the window waited past the limit";
+
+    // SAVE AS waits the limit out in all, then says that it failed.
+    start = juce::Time::getMillisecondCounterHiRes();
+    const auto refused = manager->saveAsNew ("Refused");
+    const auto saving = millisecondsSince (start);
+    EXPECT_EQ (refused.getErrorMessage(),
+               "Could not write " + presetFile().getFullPathName() + ": another instance holds it and does not let go.");
+    EXPECT_GE (saving, UserPresetFileLock::kPatienceMs);
+    EXPECT_LT (saving, UserPresetFileLock::kPatienceMs + kOwnWorkMs) << "SAVE AS waited past the limit";
+    std::cout << "An instance stopped inside its commit: opening the window took " << juce::roundToInt (opening)
+              << " ms, SAVE AS failed after " << juce::roundToInt (saving) << " ms\n";
+
+    // It goes on and saves more; the refused preset is written with the next save.
+    stopped.signal (SIGCONT);
+    for (int i = 0; i < 2; ++i)
+        ASSERT_TRUE (stopped.waitForAcknowledgement()) << stopped.printed;
+    stopped.signal (SIGKILL);
+    stopped.waitForExit();
+    ASSERT_TRUE (manager->saveAsNew ("After").wasOk());
+
+    auto everyPreset = keptPresets (600);
+    everyPreset.addArray (stopped.acknowledged);
+    everyPreset.addArray ({ "Refused", "After" });
+    expectOnceEach (presetFile(), everyPreset, "after the stopped instance went on");
+}
+
+TEST_F (PresetTest, AnInstanceStoppedAtRandomWhileSavingIntoSixHundredPresetsLetsAnotherSave)
+{
+    constexpr int kRounds = 6;
+    writeManyPresets (presetFile(), 600);
+    startFile().create();
+    SaverProcess stopped ("Stopped", 100000, startFile());
+    ASSERT_TRUE (stopped.started());
+    ASSERT_TRUE (stopped.waitForAcknowledgement()) << stopped.printed;
+
+    const auto seed = juce::Time::getHighResolutionTicks();
+    auto random = juce::Random (seed);
+    const auto lockFile = besidePresetFile (presetFile(), ".lock");
+    const auto commitLock = besidePresetFile (presetFile(), ".commit.lock");
+    auto manager = makeManager();
+    juce::StringArray savedHere;
+    double longest = 0.0;
+    int whileItHeldTheFile = 0, insideItsCommit = 0, succeeded = 0;
+
+    for (int round = 0; round < kRounds; ++round)
+    {
+        const auto what = "round " + juce::String (round) + " (seed " + juce::String (seed) + ")";
+
+        // Stopped at any moment of a save (as long as its longest one so far).
+        juce::Thread::sleep (random.nextInt (juce::jmax (1, juce::roundToInt (stopped.longestSaveMs))));
+        stopped.signal (SIGSTOP);
+        stopped.waitUntilStopped();
+        const auto heldFile = lockHeldByAnyone (lockFile);
+        const auto inCommit = lockHeldByAnyone (commitLock);
+        whileItHeldTheFile += heldFile ? 1 : 0;
+        insideItsCommit += inCommit ? 1 : 0;
+
+        const auto name = "Meanwhile " + juce::String (round);
+        const auto start = juce::Time::getMillisecondCounterHiRes();
+        const auto saved = manager->saveAsNew (name);
+        const auto took = millisecondsSince (start);
+        longest = juce::jmax (longest, took);
+
+        // Only a stop inside the short commit moment makes the save fail.
+        EXPECT_EQ (saved.wasOk(), ! inCommit) << what << (inCommit ? ": stopped inside its commit" : ": ")
+                                              << saved.getErrorMessage();
+        EXPECT_LT (took, UserPresetFileLock::kPatienceMs + kOwnWorkMs) << what << ": the save waited past the limit";
+        succeeded += saved.wasOk() ? 1 : 0;
+        savedHere.add (name); // a failed save is written with the next one
+
+        stopped.signal (SIGCONT);
+        ASSERT_TRUE (stopped.waitForAcknowledgement()) << what << ": " << stopped.printed;
+    }
+    stopped.signal (SIGKILL);
+    stopped.waitForExit();
+    ASSERT_TRUE (manager->saveAsNew ("After").wasOk());
+
+    std::cout << kRounds << " saves while another instance was stopped (" << whileItHeldTheFile << " times holding the file, "
+              << insideItsCommit << " inside its commit): " << succeeded << " succeeded, the longest took "
+              << juce::roundToInt (longest) << " ms\n";
+
+    auto everyPreset = keptPresets (600);
+    everyPreset.addArray (stopped.acknowledged);
+    everyPreset.addArray (savedHere);
+    everyPreset.add ("After");
+    expectOnceEach (presetFile(), everyPreset, "seed " + juce::String (seed));
 }
 #endif

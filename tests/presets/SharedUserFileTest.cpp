@@ -338,7 +338,7 @@ TEST_F (SharedUserFileTest, AnInstanceSeesAnotherInstancesChangeOnlyWhenTheFileC
 // Symbolic links, mode bits, owners and folders that take no new files are POSIX file
 // semantics; Windows keeps none of them in this form.
 #if ! JUCE_WINDOWS
-TEST_F (SharedUserFileTest, ALinkedPresetFileStaysALinkAndItsTargetGetsTheList)
+TEST_F (SharedUserFileTest, ALinkedPresetFileStaysALinkItsTargetGetsTheListAndTheFilesBesideItStay)
 {
     struct Case
     {
@@ -361,6 +361,13 @@ TEST_F (SharedUserFileTest, ALinkedPresetFileStaysALinkAndItsTargetGetsTheList)
         const auto target = home.getChildFile (c.target);
         target.getParentDirectory().createDirectory();
         ASSERT_TRUE (target.replaceWithText ("<UserPresets><Preset name=\"Old\" state=\"\"/></UserPresets>"));
+
+        // The user's own files beside it, named like an earlier version's temporary files.
+        const char* usersFiles[] = { "presets_tempbad.xml", "presets_temp2.xml", "presets_tempfaded.xml" };
+        for (auto* name : usersFiles)
+        {
+            ASSERT_TRUE (target.getSiblingFile (name).replaceWithText ("the user's own")) << c.what;
+        }
         if (c.via != nullptr)
         {
             ASSERT_TRUE (target.createSymbolicLink (home.getChildFile (c.via), true)) << c.what;
@@ -370,7 +377,9 @@ TEST_F (SharedUserFileTest, ALinkedPresetFileStaysALinkAndItsTargetGetsTheList)
 
         auto manager = makeManager();
         ASSERT_EQ (manager->userPresets.size(), 1u) << c.what << ": the list was not read through the link";
-        manager->saveAsNew ("New");
+        ASSERT_TRUE (manager->saveAsNew ("New").wasOk()) << c.what;
+        ASSERT_TRUE (manager->saveAsNew ("Newer").wasOk()) << c.what;
+        ASSERT_TRUE (manager->deletePreset (manager->currentIndex).wasOk()) << c.what;
 
         EXPECT_TRUE (presetFile().isSymbolicLink()) << c.what << ": the link was replaced";
         EXPECT_EQ (presetFile().getNativeLinkedTarget(), c.linkText) << c.what;
@@ -378,8 +387,13 @@ TEST_F (SharedUserFileTest, ALinkedPresetFileStaysALinkAndItsTargetGetsTheList)
         ASSERT_EQ (inTarget.size(), 2u) << c.what << ": the target holds " << describe (inTarget);
         EXPECT_EQ (inTarget[1].name, "New") << c.what;
         EXPECT_EQ (filesBesideTheLocks (presetFolder()), "Brackenvox-presets.xml") << c.what;
-        EXPECT_EQ (filesBesideTheLocks (target.getParentDirectory()), c.via != nullptr ? "middle.xml, presets.xml" : "presets.xml")
-            << c.what << ": a temporary file was left beside the target";
+        const juce::String besideTarget = "presets.xml, presets_temp2.xml, presets_tempbad.xml, presets_tempfaded.xml";
+        EXPECT_EQ (filesBesideTheLocks (target.getParentDirectory()), c.via != nullptr ? "middle.xml, " + besideTarget : besideTarget)
+            << c.what << ": a temporary file was left beside the target, or the user's files were removed";
+        for (auto* name : usersFiles)
+        {
+            EXPECT_EQ (target.getSiblingFile (name).loadFileAsString(), "the user's own") << c.what << ": " << name;
+        }
         EXPECT_TRUE (target.getSiblingFile ("presets.xml.lock").existsAsFile()) << c.what << ": the lock is not beside the target";
     }
 }

@@ -50,7 +50,7 @@ TEST_F (PresetTest, TheLockIsHeldByTheInstanceNotTheProcessAndLiesBesideThePrese
         const auto locked = presetFolder().getChildFile (c.locked);
 
         {
-            const UserPresetFileLock instance (presetFile());
+            const UserPresetFileLock instance (presetFile(), UserPresetFileLock::Purpose::changing);
             ASSERT_TRUE (instance.holdsFile()) << c.what << ": " << instance.problem();
             EXPECT_TRUE (lockHeldByAnyone (locked)) << c.what << ": another lock in this process was taken meanwhile";
         }
@@ -68,23 +68,57 @@ TEST_F (PresetTest, TheLockIsHeldByTheInstanceNotTheProcessAndLiesBesideThePrese
    #endif
 }
 
-TEST_F (PresetTest, AHolderThatNeverLetsGoKeepsAnotherWaitingOnlyUntilTheLimit)
+TEST_F (PresetTest, AHolderThatNeverLetsGoKeepsAnotherWaitingOnlyUntilTheLimitInAll)
 {
-    writePresetFile ("<UserPresets/>");
-    const UserPresetFileLock holder (presetFile());
-    ASSERT_TRUE (holder.holdsFile());
+    using Purpose = UserPresetFileLock::Purpose;
+    constexpr auto kPatience = UserPresetFileLock::kPatienceMs;
+    constexpr auto kForTheFile = kPatience - UserPresetFileLock::kCommitShareMs;
+    constexpr auto kOwnWorkMs = 500.0; // what the waiter does besides waiting, on a busy machine
 
-    const auto start = juce::Time::getMillisecondCounterHiRes();
-    UserPresetFileLock waiter (presetFile());
-    const auto waited = juce::Time::getMillisecondCounterHiRes() - start;
+    struct Case
+    {
+        const char* what;
+        bool holderInCommit; // stopped inside its commit moment, or while it writes its new file
+        Purpose waiter;
+        double fileWaitAtLeast; // until the waiter's constructor returns
+        bool commitTaken;
+        double allAtLeast; // the whole wait: constructor and commit
+    };
 
-    EXPECT_FALSE (waiter.holdsFile());
-    EXPECT_EQ (waiter.problem(), "") << "waiting it out is no failure";
-    EXPECT_GE (waited, UserPresetFileLock::kPatienceMs);
+    const Case cases[] = {
+        { "a change, the holder writing its new file", false, Purpose::changing, kForTheFile, true, kForTheFile },
+        { "a change, the holder inside its commit", true, Purpose::changing, kForTheFile, false, kPatience },
+        { "a read, the holder writing its new file", false, Purpose::reading, 0.0, true, 0.0 },
+        { "a read, the holder inside its commit", true, Purpose::reading, 0.0, false, kPatience },
+    };
 
-    // The one that goes ahead writes under the commit lock, which the stopped holder does not hold.
-    EXPECT_EQ (waiter.beginCommit(), "");
-    waiter.endCommit();
+    for (const auto& c : cases)
+    {
+        SetUp();
+        writePresetFile ("<UserPresets/>");
+        UserPresetFileLock holder (presetFile(), Purpose::changing);
+        ASSERT_TRUE (holder.holdsFile()) << c.what;
+        if (c.holderInCommit)
+        {
+            ASSERT_EQ (holder.beginCommit(), "") << c.what;
+        }
+
+        const auto start = juce::Time::getMillisecondCounterHiRes();
+        UserPresetFileLock waiter (presetFile(), c.waiter);
+        const auto waitedForFile = juce::Time::getMillisecondCounterHiRes() - start;
+        const auto committed = waiter.beginCommit();
+        waiter.endCommit();
+        const auto waited = juce::Time::getMillisecondCounterHiRes() - start;
+
+        EXPECT_FALSE (waiter.holdsFile()) << c.what;
+        EXPECT_EQ (waiter.problem(), "") << c.what << ": waiting it out is no failure";
+        EXPECT_GE (waitedForFile, c.fileWaitAtLeast) << c.what;
+        EXPECT_LT (waitedForFile, c.fileWaitAtLeast + kOwnWorkMs) << c.what;
+        EXPECT_EQ (committed, c.commitTaken ? "" : "another instance holds it and does not let go") << c.what;
+        EXPECT_GE (waited, c.allAtLeast) << c.what;
+        EXPECT_LT (waited, juce::jmax (c.allAtLeast, c.fileWaitAtLeast) + kOwnWorkMs) << c.what << ": waited longer than the limit in all";
+        EXPECT_LE (waiter.waitedMs(), kPatience) << c.what;
+    }
 }
 
 TEST_F (PresetTest, AnInstanceThatHeldTheLockTooLongKeepsWhatAnotherSavedMeanwhile)

@@ -382,11 +382,13 @@ TEST_F (PresetTest, AFileAnotherWriterChangedBetweenTheReadAndTheReplaceIsReadAg
     }
 }
 
-TEST_F (PresetTest, NewFilesLeftByAKilledSaveAreRemovedByTheNextSave)
+TEST_F (PresetTest, NewFilesLeftByAKilledSaveAreRemovedByTheNextSaveAndNoOtherFile)
 {
     writePresetFile ("<UserPresets/>");
-    const char* leftovers[] = { "Brackenvox-presets.xml.saving-0123456789abcdef", "Brackenvox-presets_temp5e0c1a.xml" };
+    const char* leftovers[] = { "Brackenvox-presets.xml.saving-0123456789abcdef" };
+    // Names like an earlier version's temporary files (<name>_temp<hex><extension>) are the user's.
     const char* kept[] = { "Brackenvox-presets.xml.saving-notes", "Brackenvox-presets.xml.saving-0123456789abcdef0",
+                           "Brackenvox-presets.xml.saving-0123456789ABCDEF", "Brackenvox-presets_temp5e0c1a.xml",
                            "Brackenvox-presets_temp.xml", "Brackenvox-presets_tempo.xml", "Other.xml.saving-0123456789abcdef" };
     for (auto* name : leftovers)
         ASSERT_TRUE (presetFolder().getChildFile (name).replaceWithText ("<UserPresets><Preset name=\"cut"));

@@ -3,8 +3,8 @@
 //   PresetSaver <name prefix> <count> <start file>
 // It waits for the start file to exist, so that several of them start together, then saves the
 // presets "<prefix> 0" to "<prefix> <count - 1>". Each save that the user preset file took is
-// acknowledged at once on its own line of the standard output ("saved <name>"); one it did not
-// take is told there too ("failed <name>: <reason>"). Exit code 0 when every save showed in its
+// acknowledged at once on its own line of the standard output ("saved <name>", a tab and the
+// milliseconds it took); one it did not take is told there too ("failed <name>: <reason>"). Exit code 0 when every save showed in its
 // list and the file took it, 1 when one did not show, 4 when the file did not take one.
 #include "engine/PluginProcessor.h"
 #include "presets/FactoryPresets.h"
@@ -40,12 +40,14 @@ int main (int argc, char** argv)
     for (int i = 0; i < count; ++i)
     {
         const auto name = prefix + " " + juce::String (i);
+        const auto began = juce::Time::getMillisecondCounterHiRes();
         const auto saved = manager.saveAsNew (name);
+        const auto took = juce::Time::getMillisecondCounterHiRes() - began;
         if (manager.currentPresetName() != name)
             return 1;
 
         if (saved.wasOk())
-            std::printf ("saved %s\n", name.toRawUTF8());
+            std::printf ("saved %s\t%.0f\n", name.toRawUTF8(), took);
         else
             std::printf ("failed %s: %s\n", name.toRawUTF8(), saved.getErrorMessage().toRawUTF8());
         std::fflush (stdout);

@@ -389,18 +389,25 @@ TEST_F (PresetBarTest, PromptNamesAreTrimmedAndBlankOrCancelledNamesDoNothing)
 
 TEST_F (PresetBarTest, ANamePastedIntoThePromptIsCleanedOfWhatThePresetFilesCannotCarry)
 {
-    juce::SystemClipboard::copyTextToClipboard ("Bell" + juce::String::charToString (1) + "Tone");
-
     bar->handleZoneClick (PresetBar::SaveAs);
     auto* window = openAlert (*bar);
     ASSERT_NE (window, nullptr);
     auto* field = window->getTextEditor ("name");
     ASSERT_NE (field, nullptr);
-    field->selectAll();
-    field->paste();
-    ASSERT_EQ (field->getText(), "Bell" + juce::String::charToString (1) + "Tone") << "the paste did not arrive";
+
+    // The clipboard is shared with every other program, which may hold it for a moment or put
+    // something else on it: a paste that found it so is made again, until the name has arrived.
+    const auto name = "Bell" + juce::String::charToString (1) + "Tone";
+    ASSERT_TRUE (pumpUntil ([field, &name]
+                            {
+                                juce::SystemClipboard::copyTextToClipboard (name);
+                                field->selectAll();
+                                field->paste();
+                                return field->getText() == name;
+                            }))
+        << "the paste did not arrive: the field holds \"" << field->getText() << "\"";
     pressKey (*window, juce::KeyPress (juce::KeyPress::returnKey));
-    ASSERT_TRUE (pumpUntil (noDialogOpen));
+    ASSERT_TRUE (dialogsAnswered()) << "Return confirms";
 
     ASSERT_FALSE (manager->userPresets.empty());
     EXPECT_EQ (manager->userPresets.back().name, "BellTone");

@@ -64,6 +64,9 @@ ComponentType* modal()
     return dynamic_cast<ComponentType*> (juce::Component::getCurrentlyModalComponent());
 }
 
+// No dialog is open now. A dialog that has just closed may not have answered yet: its answer
+// comes in a message of its own, so a test that checks what the answer did waits with
+// dialogsAnswered().
 inline bool noDialogOpen() { return juce::Component::getCurrentlyModalComponent() == nullptr; }
 
 // Every dialog has closed and its answer has arrived: the framework hands a closed dialog's answer

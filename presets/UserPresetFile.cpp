@@ -152,6 +152,21 @@ juce::String randomHexDigits()
     return juce::String::toHexString (juce::Random::getSystemRandom().nextInt64()).paddedLeft ('0', 16);
 }
 
+// Whether a read must keep out of commit moments. On Linux and macOS a file that every writer
+// replaces by a rename is whole at any moment (a reader's open file keeps what it held), so a
+// read takes no lock and never waits for a writer stopped inside its commit; only a file
+// rewritten in place (its folder takes no new files) can be seen half-written. On Windows a
+// rename fails while a reader has the file open, so reads keep out of commits there.
+bool readKeepsOutOfCommits (const juce::File& file)
+{
+   #if JUCE_WINDOWS
+    juce::ignoreUnused (file);
+    return true;
+   #else
+    return ! SystemFile::mayWrite (file.getParentDirectory());
+   #endif
+}
+
 // Holds the commit lock while it lives, when it could be taken.
 struct CommitScope
 {
@@ -178,12 +193,12 @@ UserPresetFile::Snapshot UserPresetFile::read()
 {
     const auto file = linkTarget (location);
 
-    // Read in a commit moment, never while a new file is put in its place. Whoever waited out a
-    // commit that never ends reads all the same: a file replaced whole is whole at any moment.
-    // A folder that does not exist holds no file and no lock.
+    // Where it matters, read in a commit moment, never while a new file is put in its place.
+    // Whoever waited out a commit that never ends reads all the same: a file replaced whole is
+    // whole at any moment. A folder that does not exist holds no file and no lock.
     std::optional<UserPresetFileLock> lock;
     std::optional<CommitScope> commit;
-    if (file.getParentDirectory().isDirectory())
+    if (file.getParentDirectory().isDirectory() && readKeepsOutOfCommits (file))
         commit.emplace (lock.emplace (file, UserPresetFileLock::Purpose::reading));
 
     Snapshot snapshot;
@@ -219,12 +234,12 @@ juce::Result UserPresetFile::rewrite (const Rewriter& rewriter)
             whyNot = wholeChange.emplace (*lock).whyNot;
         const auto inCommit = wholeChange.has_value();
 
-        // The file is read in a commit moment; the rewriter sees it even when that could not be
-        // taken, and the change then fails.
+        // Where it matters the file is read in a commit moment; the rewriter sees it even when
+        // that could not be taken, and the change then fails.
         std::optional<juce::MemoryBlock> current;
         {
             std::optional<CommitScope> commit;
-            if (whyNot.isEmpty())
+            if (whyNot.isEmpty() && (inCommit || readKeepsOutOfCommits (file)))
                 whyNot = commit.emplace (*lock, inCommit).whyNot;
             current = readWhole (file);
         }

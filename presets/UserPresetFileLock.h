@@ -12,9 +12,10 @@
 // - the turn, held by whoever waits for the file lock: a process that has just let go of the file
 //   must take the turn before it can wait again, so a waiting process is never shut out by one
 //   that saves again and again; they take turns;
-// - the commit lock, held only for moments: while the file is read, and while a writer checks
-//   that the file is still what it read and puts its new file (already written, flushed and
-//   closed) in its place.
+// - the commit lock, held only for moments: while a writer checks that the file is still what it
+//   read and puts its new file (already written, flushed and closed) in its place, and while the
+//   file is read where a read could meet that moment (on Windows, and where the file is
+//   rewritten in place).
 // One operation waits kPatienceMs at most in all, whatever it waits for. A holder of the file
 // lock that never lets go (a host stopped in a debugger, a frozen machine) keeps a change waiting
 // for the file lock only until the part kept for the commit moments is left; the change then goes

@@ -1,6 +1,7 @@
 # Google Benchmark programs (a benchmark, not a test): build target BrackenvoxBench.
 find_package(benchmark QUIET)
-file(GLOB BRACKENVOX_BENCH_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/bench/*.cpp)
+# One folder per part of the design (bench/plugin, bench/io, ...), the shared main in bench/.
+file(GLOB_RECURSE BRACKENVOX_BENCH_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/bench/*.cpp)
 if(benchmark_FOUND AND BRACKENVOX_BENCH_SOURCES)
     add_executable(BrackenvoxBench ${BRACKENVOX_BENCH_SOURCES})
     target_link_libraries(BrackenvoxBench PRIVATE brackenvox_shared benchmark::benchmark)

@@ -18,7 +18,9 @@ juce_add_plugin(Brackenvox
     COPY_PLUGIN_AFTER_BUILD FALSE)
 
 file(GLOB BRACKENVOX_SOURCES CONFIGURE_DEPENDS
-    ${CMAKE_SOURCE_DIR}/engine/*.cpp ${CMAKE_SOURCE_DIR}/engine/*.h
+    ${CMAKE_SOURCE_DIR}/dsp/*.h
+    ${CMAKE_SOURCE_DIR}/io/*.cpp ${CMAKE_SOURCE_DIR}/io/*.h
+    ${CMAKE_SOURCE_DIR}/plugin/*.cpp ${CMAKE_SOURCE_DIR}/plugin/*.h
     ${CMAKE_SOURCE_DIR}/presets/*.cpp ${CMAKE_SOURCE_DIR}/presets/*.h
     ${CMAKE_SOURCE_DIR}/editor/*.cpp ${CMAKE_SOURCE_DIR}/editor/*.h)
 target_sources(Brackenvox PRIVATE ${BRACKENVOX_SOURCES})

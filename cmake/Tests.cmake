@@ -61,7 +61,8 @@ function(brackenvox_opens_windows target)
     set_property(TARGET ${target} PROPERTY CROSSCOMPILING_EMULATOR ${_run})
 endfunction()
 
-# One test program per subsystem folder: tests/engine, tests/presets, tests/editor.
+# One test program per folder of the design: tests/dsp, tests/io, tests/plugin, tests/presets,
+# tests/editor.
 #   brackenvox_add_unit_tests(<name> <folder> [OPENS_WINDOWS])
 function(brackenvox_add_unit_tests name folder)
     cmake_parse_arguments(PARSE_ARGV 2 _arg "OPENS_WINDOWS" "" "")
@@ -80,8 +81,10 @@ function(brackenvox_add_unit_tests name folder)
         PROPERTIES LABELS ${folder})
 endfunction()
 
-# The engine's real-time test plays the host's automation with the plug-in's window open.
-brackenvox_add_unit_tests(EngineTests engine OPENS_WINDOWS)
+brackenvox_add_unit_tests(DspTests dsp)
+brackenvox_add_unit_tests(IoTests io)
+# The processor's real-time test plays the host's automation with the plug-in's window open.
+brackenvox_add_unit_tests(PluginTests plugin OPENS_WINDOWS)
 brackenvox_add_unit_tests(PresetTests presets)
 
 # Another process that saves presets into the shared user preset file: the preset tests run two

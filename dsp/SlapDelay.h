@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/Finite.h"
+#include "dsp/Finite.h"
 
 #include <algorithm>
 #include <vector>

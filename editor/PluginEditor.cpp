@@ -1,7 +1,7 @@
 #include "editor/PluginEditor.h"
 
-#include "engine/ParameterDefaults.h"
-#include "engine/PluginProcessor.h"
+#include "plugin/ParameterDefaults.h"
+#include "plugin/PluginProcessor.h"
 
 #include "editor/PresetBar.h"
 #include "presets/FactoryPresets.h"

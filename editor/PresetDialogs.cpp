@@ -1,6 +1,6 @@
 #include "editor/PresetDialogs.h"
 
-#include "engine/PresetName.h"
+#include "io/PresetName.h"
 #include "presets/PresetExchange.h"
 
 namespace

@@ -1,7 +1,7 @@
 // An exchange file (".vlpreset"), any bytes at all: the import never hangs, crashes or reads
 // another file, and loading what it imported leaves every parameter a finite number in range.
 #include "FuzzEnvironment.h"
-#include "engine/OutsideXml.h"
+#include "io/OutsideXml.h"
 #include "presets/FactoryPresets.h"
 #include "presets/PresetManager.h"
 

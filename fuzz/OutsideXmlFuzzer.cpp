@@ -4,7 +4,7 @@
 // (which the plug-in never uses, compared without its white space, since the writer lays text
 // out anew).
 #include "FuzzEnvironment.h"
-#include "engine/OutsideXml.h"
+#include "io/OutsideXml.h"
 
 namespace
 {

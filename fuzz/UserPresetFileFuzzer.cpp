@@ -2,7 +2,7 @@
 // crashing, every stored preset loads to finite values in range, and a save leaves a file that
 // parses and keeps every preset the input held (an unreadable input is kept aside as .bak).
 #include "FuzzEnvironment.h"
-#include "engine/OutsideXml.h"
+#include "io/OutsideXml.h"
 #include "presets/FactoryPresets.h"
 #include "presets/PresetManager.h"
 

@@ -1,6 +1,6 @@
-#include "engine/BoundedFileReader.h"
+#include "io/BoundedFileReader.h"
 
-#include "engine/SystemHeaders.h"
+#include "io/SystemHeaders.h"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
-#include "presets/FileLock.h"
+#include "io/FileLock.h"
 
-#include "engine/SystemHeaders.h"
+#include "io/SystemHeaders.h"
 
 namespace
 {

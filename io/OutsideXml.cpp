@@ -1,7 +1,7 @@
-#include "engine/OutsideXml.h"
+#include "io/OutsideXml.h"
 
-#include "engine/BoundedFileReader.h"
-#include "engine/XmlSafeText.h"
+#include "io/BoundedFileReader.h"
+#include "io/XmlSafeText.h"
 
 #include <expat.h>
 

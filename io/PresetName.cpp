@@ -1,6 +1,6 @@
-#include "engine/PresetName.h"
+#include "io/PresetName.h"
 
-#include "engine/XmlSafeText.h"
+#include "io/XmlSafeText.h"
 
 juce::String PresetName::cleaned (const juce::String& name)
 {

@@ -1,6 +1,6 @@
-#include "presets/SystemError.h"
+#include "io/SystemError.h"
 
-#include "engine/SystemHeaders.h"
+#include "io/SystemHeaders.h"
 
 SystemError SystemError::last() noexcept
 {

@@ -1,6 +1,6 @@
-#include "presets/SystemFile.h"
+#include "io/SystemFile.h"
 
-#include "engine/SystemHeaders.h"
+#include "io/SystemHeaders.h"
 
 #include <utility>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "presets/SystemError.h"
+#include "io/SystemError.h"
 
 #include <juce_core/juce_core.h>
 

@@ -1,4 +1,4 @@
-#include "engine/XmlSafeText.h"
+#include "io/XmlSafeText.h"
 
 namespace
 {

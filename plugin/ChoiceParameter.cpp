@@ -1,4 +1,4 @@
-#include "engine/ChoiceParameter.h"
+#include "plugin/ChoiceParameter.h"
 
 #include <atomic>
 #include <cmath>

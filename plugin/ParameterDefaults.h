@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/ParameterInfo.h"
+#include "plugin/ParameterInfo.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 

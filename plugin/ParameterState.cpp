@@ -1,4 +1,4 @@
-#include "engine/ParameterState.h"
+#include "plugin/ParameterState.h"
 
 ParameterState::ParameterState (juce::AudioProcessor& processorToConnectTo, const juce::Identifier& typeOfState,
                                 ParameterLayout layout)

@@ -1,9 +1,9 @@
-#include "engine/PluginProcessor.h"
+#include "plugin/PluginProcessor.h"
 
 #include "editor/PluginEditor.h"
-#include "engine/ChoiceParameter.h"
-#include "engine/OutsideXml.h"
-#include "engine/StateRestore.h"
+#include "plugin/ChoiceParameter.h"
+#include "io/OutsideXml.h"
+#include "plugin/StateRestore.h"
 
 #include <cmath>
 

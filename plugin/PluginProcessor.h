@@ -1,18 +1,18 @@
 #pragma once
 
-#include "engine/FETCompressor.h"
-#include "engine/Finite.h"
-#include "engine/HighPassFilter.h"
-#include "engine/NoiseGate.h"
-#include "engine/OutputLimiter.h"
-#include "engine/ParallelGrind.h"
-#include "engine/ParameterInfo.h"
-#include "engine/ParameterState.h"
-#include "engine/SettingsManager.h"
-#include "engine/ShortReverb.h"
-#include "engine/SlapDelay.h"
-#include "engine/ToneEQ.h"
-#include "engine/VocalDoubler.h"
+#include "dsp/FETCompressor.h"
+#include "dsp/Finite.h"
+#include "dsp/HighPassFilter.h"
+#include "dsp/NoiseGate.h"
+#include "dsp/OutputLimiter.h"
+#include "dsp/ParallelGrind.h"
+#include "plugin/ParameterInfo.h"
+#include "plugin/ParameterState.h"
+#include "plugin/SettingsManager.h"
+#include "dsp/ShortReverb.h"
+#include "dsp/SlapDelay.h"
+#include "dsp/ToneEQ.h"
+#include "dsp/VocalDoubler.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 

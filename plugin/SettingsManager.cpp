@@ -1,4 +1,4 @@
-#include "engine/SettingsManager.h"
+#include "plugin/SettingsManager.h"
 
 namespace
 {

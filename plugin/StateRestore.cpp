@@ -1,6 +1,6 @@
-#include "engine/StateRestore.h"
+#include "plugin/StateRestore.h"
 
-#include "engine/PresetName.h"
+#include "io/PresetName.h"
 
 #include <algorithm>
 #include <charconv>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/ParameterState.h"
+#include "plugin/ParameterState.h"
 
 #include <juce_events/juce_events.h>
 

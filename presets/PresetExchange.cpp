@@ -1,8 +1,8 @@
 #include "presets/PresetExchange.h"
 
-#include "engine/OutsideXml.h"
-#include "engine/PresetName.h"
-#include "presets/SystemFile.h"
+#include "io/OutsideXml.h"
+#include "io/PresetName.h"
+#include "io/SystemFile.h"
 
 namespace
 {

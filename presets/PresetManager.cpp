@@ -1,8 +1,8 @@
 #include "presets/PresetManager.h"
 
-#include "engine/OutsideXml.h"
-#include "engine/StateRestore.h"
-#include "engine/PresetName.h"
+#include "io/OutsideXml.h"
+#include "plugin/StateRestore.h"
+#include "io/PresetName.h"
 #include "presets/ParameterStateHost.h"
 #include "presets/PresetExchange.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "engine/ParameterState.h"
-#include "engine/StateRestore.h"
+#include "plugin/ParameterState.h"
+#include "plugin/StateRestore.h"
 #include "presets/ParameterChangeWatch.h"
 #include "presets/UserPresetFile.h"
 #include "presets/UserPresetList.h"

@@ -1,7 +1,7 @@
 #include "presets/UserPresetFile.h"
 
-#include "engine/BoundedFileReader.h"
-#include "presets/SystemFile.h"
+#include "io/BoundedFileReader.h"
+#include "io/SystemFile.h"
 #include "presets/UserPresetFileLock.h"
 
 #include <cstring>

@@ -1,6 +1,6 @@
 #include "presets/UserPresetFileLock.h"
 
-#include "presets/SystemFile.h"
+#include "io/SystemFile.h"
 
 #include <cmath>
 

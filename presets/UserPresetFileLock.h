@@ -1,6 +1,6 @@
 #pragma once
 
-#include "presets/FileLock.h"
+#include "io/FileLock.h"
 
 #include <juce_core/juce_core.h>
 

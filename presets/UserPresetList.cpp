@@ -1,6 +1,6 @@
 #include "presets/UserPresetList.h"
 
-#include "engine/OutsideXml.h"
+#include "io/OutsideXml.h"
 
 #include <algorithm>
 #include <memory>

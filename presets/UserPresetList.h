@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/OutsideXml.h"
+#include "io/OutsideXml.h"
 
 #include <juce_core/juce_core.h>
 

@@ -1,10 +1,10 @@
 // Draws the plug-in's ten images into the folder given as the only argument:
 //   ArtworkGenerator <resources folder>        (cmake --build <dir> --target artwork)
 // Everything is placed from editor/EditorLayout.h, the same tables the editor uses, and every
-// label is a parameter's display name from engine/ParameterInfo.h.
+// label is a parameter's display name from plugin/ParameterInfo.h.
 #include "editor/EditorLayout.h"
 #include "editor/VuNeedle.h"
-#include "engine/ParameterInfo.h"
+#include "plugin/ParameterInfo.h"
 
 #include <juce_graphics/juce_graphics.h>
 

@@ -13,7 +13,7 @@
 //   number of characters is current, as on every hover change and change message.
 #include "editor/PluginEditor.h"
 #include "editor/PresetBar.h"
-#include "engine/PluginProcessor.h"
+#include "plugin/PluginProcessor.h"
 #include "presets/PresetManager.h"
 
 #include "support/ChildOfType.h"

@@ -1,8 +1,8 @@
 // What reading outside XML through Expat costs: a user preset file of 100 presets read by the
 // framework's parser alone and through Expat into the same element tree, and how fast documents
 // that could hang or crash the framework's parser are refused.
-#include "engine/OutsideXml.h"
-#include "engine/PluginProcessor.h"
+#include "io/OutsideXml.h"
+#include "plugin/PluginProcessor.h"
 #include "presets/PresetManager.h"
 
 #include <benchmark/benchmark.h>

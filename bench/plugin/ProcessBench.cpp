@@ -2,8 +2,8 @@
 // at 48 kHz in blocks of 64, 512 and 4096 samples, and each stage alone at 512. Counters:
 // ns_per_frame (CPU nanoseconds per stereo sample frame) and realtime_factor (seconds of audio
 // processed per second of CPU).
-#include "engine/ParameterInfo.h"
-#include "engine/PluginProcessor.h"
+#include "plugin/ParameterInfo.h"
+#include "plugin/PluginProcessor.h"
 #include "presets/FactoryPresets.h"
 
 #include <benchmark/benchmark.h>

@@ -7,7 +7,7 @@
 // imported file is called Night too, so an import has to find the first free number past all of
 // them. Their stored states are short, so that 50,000 of them stay well inside the largest file
 // the plug-in reads; SAVE AS and IMPORT add a whole real state.
-#include "engine/PluginProcessor.h"
+#include "plugin/PluginProcessor.h"
 #include "presets/PresetExchange.h"
 #include "presets/PresetManager.h"
 

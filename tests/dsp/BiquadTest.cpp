@@ -1,6 +1,6 @@
-#include "engine/Biquad.h"
+#include "dsp/Biquad.h"
 
-#include "ReferenceChain.h"
+#include "support/ReferenceChain.h"
 
 #include <gtest/gtest.h>
 

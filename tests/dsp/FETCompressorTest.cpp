@@ -1,4 +1,4 @@
-#include "engine/FETCompressor.h"
+#include "dsp/FETCompressor.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "engine/NoiseGate.h"
+#include "dsp/NoiseGate.h"
 
 #include <gtest/gtest.h>
 

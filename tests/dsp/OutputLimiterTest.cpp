@@ -1,4 +1,4 @@
-#include "engine/OutputLimiter.h"
+#include "dsp/OutputLimiter.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "engine/ParallelGrind.h"
+#include "dsp/ParallelGrind.h"
 
 #include <gtest/gtest.h>
 

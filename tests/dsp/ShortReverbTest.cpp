@@ -1,6 +1,6 @@
-#include "engine/ShortReverb.h"
+#include "dsp/ShortReverb.h"
 
-#include "EngineTestSupport.h"
+#include "support/EngineTestSupport.h"
 
 #include <gtest/gtest.h>
 

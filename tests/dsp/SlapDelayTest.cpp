@@ -1,4 +1,4 @@
-#include "engine/SlapDelay.h"
+#include "dsp/SlapDelay.h"
 
 #include <gtest/gtest.h>
 

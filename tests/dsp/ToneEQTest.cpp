@@ -1,6 +1,6 @@
-#include "engine/ToneEQ.h"
+#include "dsp/ToneEQ.h"
 
-#include "EngineTestSupport.h"
+#include "support/EngineTestSupport.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "engine/VocalDoubler.h"
+#include "dsp/VocalDoubler.h"
 
 #include <gtest/gtest.h>
 

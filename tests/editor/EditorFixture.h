@@ -1,8 +1,8 @@
 #pragma once
 
 #include "editor/PluginEditor.h"
-#include "engine/PluginProcessor.h"
-#include "engine/SettingsManager.h"
+#include "plugin/PluginProcessor.h"
+#include "plugin/SettingsManager.h"
 #include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>

@@ -6,7 +6,7 @@
 #include "PresetBarProbe.h"
 
 #include "editor/PresetBar.h"
-#include "engine/EngineTestSupport.h"
+#include "support/EngineTestSupport.h"
 #include "support/ChildOfType.h"
 #include "support/GestureLog.h"
 #include "support/HostileDocuments.h"

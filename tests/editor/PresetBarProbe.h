@@ -1,7 +1,7 @@
 #pragma once
 
 #include "editor/PresetBar.h"
-#include "engine/PluginProcessor.h"
+#include "plugin/PluginProcessor.h"
 #include "presets/FactoryPresets.h"
 #include "presets/PresetManager.h"
 #include "support/MessageLoopWaits.h"

@@ -1,6 +1,6 @@
 // Files from outside are read only when they are regular files of a sane size: nothing waits on
 // a FIFO or reads a device, and nothing is read past the limit.
-#include "engine/BoundedFileReader.h"
+#include "io/BoundedFileReader.h"
 #include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>

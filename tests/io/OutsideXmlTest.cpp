@@ -1,8 +1,8 @@
 // The one way in for outside XML: documents the plug-in writes read exactly as the framework
 // reads them; documents that could hang, crash or pull in another file read as nothing; names
 // that earlier versions wrote as references no conforming parser takes read cleaned.
-#include "engine/OutsideXml.h"
-#include "engine/PluginProcessor.h"
+#include "io/OutsideXml.h"
+#include "plugin/PluginProcessor.h"
 #include "support/HostileDocuments.h"
 #include "support/TestEnvironment.h"
 

@@ -1,7 +1,7 @@
 // Names are cleaned of what XML 1.0 cannot carry, so that every name the plug-in writes reads
 // back: the cleaned text of every character, written by the framework and read again.
-#include "engine/OutsideXml.h"
-#include "engine/XmlSafeText.h"
+#include "io/OutsideXml.h"
+#include "io/XmlSafeText.h"
 
 #include <gtest/gtest.h>
 

@@ -2,9 +2,9 @@
 // that the compressor's detector overflows. The chain must come back with the next block of
 // finite input, the meters must never hold NaN or infinity, and a block whose output is finite
 // must leave exactly as it always did.
-#include "EngineTestSupport.h"
+#include "support/EngineTestSupport.h"
 #include "ProcessorProbe.h"
-#include "ReferenceChain.h"
+#include "support/ReferenceChain.h"
 
 #include <gtest/gtest.h>
 

@@ -2,8 +2,8 @@
 // sound (ReferenceChain.h) render the same input and must agree bit for bit, sample by sample
 // and meter by meter, through a session that switches stages off and on, changes rooms, grind
 // characters and levels between blocks, and changes the sample rate half-way.
-#include "EngineTestSupport.h"
-#include "ReferenceChain.h"
+#include "support/EngineTestSupport.h"
+#include "support/ReferenceChain.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 // clamping, so the raw value the chain reads is NaN, and the chain keeps the parameter's last
 // finite value; a choice never takes a value that is not finite at all. Either way the audio goes
 // on exactly as if the host had never sent it, and the next finite value takes over.
-#include "EngineTestSupport.h"
+#include "support/EngineTestSupport.h"
 
 #include <gtest/gtest.h>
 

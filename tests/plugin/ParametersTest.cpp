@@ -1,5 +1,5 @@
 // The 24 host parameters: their classes, ranges, defaults and the values they can take.
-#include "engine/PluginProcessor.h"
+#include "plugin/PluginProcessor.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "engine/PluginProcessor.h"
+#include "plugin/PluginProcessor.h"
 
-// The processor keeps its stage records private; the engine tests look at them through this
+// The processor keeps its stage records private; the processor tests look at them through this
 // probe, which the processor names as a friend.
 struct ProcessorProbe
 {

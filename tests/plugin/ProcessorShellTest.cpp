@@ -1,5 +1,5 @@
 // The processor's answers to the host's fixed questions: name, buses, MIDI, programs, tail.
-#include "engine/PluginProcessor.h"
+#include "plugin/PluginProcessor.h"
 
 #include <gtest/gtest.h>
 

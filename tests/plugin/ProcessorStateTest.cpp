@@ -1,6 +1,6 @@
 // Saving and restoring the plug-in state: the blob's format, round trips, and blobs that are
 // refused without any change.
-#include "engine/PluginProcessor.h"
+#include "plugin/PluginProcessor.h"
 #include "support/HostileDocuments.h"
 #include "support/StateBlobText.h"
 

@@ -5,7 +5,7 @@
 // the test program is unaffected. The host's automation reaches the parameters on that same
 // thread, with the plug-in's window open or not: there nothing may allocate, call the system or
 // wait for the window's thread either.
-#include "EngineTestSupport.h"
+#include "support/EngineTestSupport.h"
 #include "support/HostAutomation.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 // The settings file that remembers the editor's window width. The test main points the home
 // folder at a temporary folder; each test starts without a settings folder.
-#include "engine/SettingsManager.h"
+#include "plugin/SettingsManager.h"
 #include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
 // The chain as the host drives it: processBlock and prepareToPlay on a whole processor.
-#include "EngineTestSupport.h"
+#include "support/EngineTestSupport.h"
 #include "ProcessorProbe.h"
 
 #include <gtest/gtest.h>

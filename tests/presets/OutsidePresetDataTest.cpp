@@ -2,12 +2,12 @@
 // user preset files, exchange files and stored states that could hang, crash, read another
 // file or carry numbers that are not finite change nothing or take the defaults.
 #include "PresetTestSupport.h"
-#include "engine/XmlSafeText.h"
+#include "io/XmlSafeText.h"
 #include "presets/PresetExchange.h"
 #include "support/HostileDocuments.h"
 
-#include "engine/BoundedFileReader.h"
-#include "engine/OutsideXml.h"
+#include "io/BoundedFileReader.h"
+#include "io/OutsideXml.h"
 
 #include <TestFixtures.h>
 

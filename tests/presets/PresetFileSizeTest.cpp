@@ -2,8 +2,8 @@
 // state, a change that would make the user preset file larger than its reader takes is refused
 // without losing anything, and imports of names of a million characters are all kept.
 #include "PresetTestSupport.h"
-#include "engine/OutsideXml.h"
-#include "engine/PresetName.h"
+#include "io/OutsideXml.h"
+#include "io/PresetName.h"
 #include "presets/UserPresetList.h"
 #include "support/ExchangeFile.h"
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "engine/PluginProcessor.h"
+#include "plugin/PluginProcessor.h"
 #include "presets/FactoryPresets.h"
-#include "presets/FileLock.h"
+#include "io/FileLock.h"
 #include "presets/PresetManager.h"
 #include "support/MessageLoopWaits.h"
 #include "support/TestEnvironment.h"

@@ -2,8 +2,8 @@
 // preset file, both in a "VelloranAudio" folder of the user's own folders. On Windows that is the
 // roaming application data folder (<profile>\AppData\Roaming), which follows the user from one
 // machine to the next; under Wine the test runs as a throw-away user of the test prefix.
-#include "engine/PluginProcessor.h"
-#include "engine/SettingsManager.h"
+#include "plugin/PluginProcessor.h"
+#include "plugin/SettingsManager.h"
 #include "presets/PresetManager.h"
 #include "support/TestEnvironment.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "engine/ParameterInfo.h"
-#include "engine/PluginProcessor.h"
+#include "plugin/ParameterInfo.h"
+#include "plugin/PluginProcessor.h"
 #include "presets/FactoryPresets.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -11,7 +11,7 @@
 #include <initializer_list>
 #include <vector>
 
-// What the engine tests share: setting parameters the way a host does, the
+// What the processor and stage tests share: setting parameters the way a host does, the
 // "Final Boss Vocal" preset, a deterministic test signal and a block runner.
 namespace enginetest
 {

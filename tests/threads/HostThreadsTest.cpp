@@ -8,8 +8,8 @@
 // BRACKENVOX_HOST_THREADS_SECONDS sets how long it runs (default 3).
 #include "editor/PluginEditor.h"
 #include "editor/PresetBar.h"
-#include "engine/ParameterInfo.h"
-#include "engine/PluginProcessor.h"
+#include "plugin/ParameterInfo.h"
+#include "plugin/PluginProcessor.h"
 #include "support/ChildOfType.h"
 #include "support/TestEnvironment.h"
 

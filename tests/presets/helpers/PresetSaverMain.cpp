@@ -6,7 +6,7 @@
 // acknowledged at once on its own line of the standard output ("saved <name>", a tab and the
 // milliseconds it took); one it did not take is told there too ("failed <name>: <reason>"). Exit code 0 when every save showed in its
 // list and the file took it, 1 when one did not show, 4 when the file did not take one.
-#include "engine/PluginProcessor.h"
+#include "plugin/PluginProcessor.h"
 #include "presets/FactoryPresets.h"
 #include "presets/PresetManager.h"
 

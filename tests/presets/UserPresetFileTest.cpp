@@ -3,6 +3,7 @@
 
 #include <cstring>
 #include <functional>
+#include <vector>
 
 #if ! JUCE_WINDOWS
  #include <sys/stat.h>
@@ -387,9 +388,13 @@ TEST_F (PresetTest, NewFilesLeftByAKilledSaveAreRemovedByTheNextSaveAndNoOtherFi
     writePresetFile ("<UserPresets/>");
     const char* leftovers[] = { "Brackenvox-presets.xml.saving-0123456789abcdef" };
     // Names like an earlier version's temporary files (<name>_temp<hex><extension>) are the user's.
-    const char* kept[] = { "Brackenvox-presets.xml.saving-notes", "Brackenvox-presets.xml.saving-0123456789abcdef0",
-                           "Brackenvox-presets.xml.saving-0123456789ABCDEF", "Brackenvox-presets_temp5e0c1a.xml",
-                           "Brackenvox-presets_temp.xml", "Brackenvox-presets_tempo.xml", "Other.xml.saving-0123456789abcdef" };
+    std::vector<const char*> kept { "Brackenvox-presets.xml.saving-notes", "Brackenvox-presets.xml.saving-0123456789abcdef0",
+                                    "Brackenvox-presets_temp5e0c1a.xml", "Brackenvox-presets_temp.xml",
+                                    "Brackenvox-presets_tempo.xml", "Other.xml.saving-0123456789abcdef" };
+    // Where names differ in case only (Linux), capital hex digits are not the writer's either; on
+    // Windows and macOS that name is the leftover itself.
+    if (juce::File::areFileNamesCaseSensitive())
+        kept.push_back ("Brackenvox-presets.xml.saving-0123456789ABCDEF");
     for (auto* name : leftovers)
         ASSERT_TRUE (presetFolder().getChildFile (name).replaceWithText ("<UserPresets><Preset name=\"cut"));
     for (auto* name : kept)

@@ -2,6 +2,7 @@
 // account than the one that made the lock files or the folder), one stopped while it holds the
 // lock, and savers killed at any moment. tests/presets/helpers/PresetSaverMain.cpp is the saver.
 #include "PresetTestSupport.h"
+#include "support/SanitizerBuild.h"
 
 #include <map>
 #include <vector>
@@ -96,7 +97,14 @@ const SavingTogether kSavingTogether[] = {
     { "TwoProcesses", 2, 200, Accounts::own },
     { "FourProcesses", 4, 100, Accounts::own },
    #if ! JUCE_WINDOWS
+    // Eight savers take turns within the 5 s that each may wait: each save, of a file of 600
+    // presets, must take well under 5 s / 7. The sanitizers make every save several times slower,
+    // so there the file starts with fewer presets; the plain suite times the real size.
+   #if defined(BRACKENVOX_UNDER_ASAN)
+    { "EightProcessesIntoOneHundredPresets", 8, 6, Accounts::own, 100 },
+   #else
     { "EightProcessesIntoSixHundredPresets", 8, 6, Accounts::own, 600 },
+   #endif
     { "TwoProcessesWithLockFilesOfAnotherAccount", 2, 120, Accounts::lockFilesOfAnother },
     { "FourProcessesWithLockFilesOfAnotherAccount", 4, 60, Accounts::lockFilesOfAnother },
     { "TwoProcessesInAFolderTheyCannotWrite", 2, 120, Accounts::folderSaversCannotWrite },

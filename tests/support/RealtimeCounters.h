@@ -14,13 +14,7 @@
 
 #include <pthread.h>
 
-#if defined(__SANITIZE_ADDRESS__)
- #define BRACKENVOX_UNDER_ASAN 1
-#elif defined(__has_feature)
- #if __has_feature(address_sanitizer)
-  #define BRACKENVOX_UNDER_ASAN 1
- #endif
-#endif
+#include "support/SanitizerBuild.h"
 
 namespace realtime
 {
